@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds one variant: scripts/build.sh [release|asan|tsan]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+variant=${1:-release}
+case "$variant" in
+    release) flags=() ;;
+    asan) flags=(-DHASHGEN_ASAN=ON -DHASHGEN_BUILD_BENCHMARKS=OFF) ;;
+    tsan) flags=(-DHASHGEN_TSAN=ON -DHASHGEN_BUILD_BENCHMARKS=OFF) ;;
+    *) echo "unknown variant: $variant" >&2; exit 2 ;;
+esac
+cmake -S . -B "build/$variant" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "build/$variant" -j"$(nproc)"

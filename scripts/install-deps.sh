@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs every Debian package needed to build, run, test and benchmark.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build pkg-config clang-format
+    libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libgtk-3-dev libstb-dev
+    libssl-dev libgcrypt20-dev libisal-dev libicu-dev
+    fonts-dejavu-core fonts-noto-core
+    # tests
+    libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool xclip imagemagick
+    openssl rhash strace util-linux procps
+    # benchmarks
+    libbenchmark-dev p7zip-full hyperfine
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "app/services.hpp"
+#include "app/ui.hpp"
+
+namespace hashgen {
+
+// What one frame of update needs from the outside world.
+struct FrameContext {
+    Ui& ui;
+    Clipboard& clipboard;
+    FileDialog& file_dialog;
+    Clock::time_point now;           // read once at the start of the frame
+    bool redraw_requested = false;  // set by update while work runs
+};
+
+}  // namespace hashgen

@@ -1,0 +1,85 @@
+#pragma once
+
+// The thin widget layer the layout code draws through. Each call draws the
+// Dear ImGui widget and, when a record is attached, appends what was drawn
+// (kind, text, colour, state, rectangle) so tests and the window probe can
+// see the frame without pixels.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hashgen {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+inline constexpr Rgb kGreen{0, 255, 0};
+inline constexpr Rgb kRed{255, 0, 0};
+inline constexpr Rgb kYellow{255, 255, 0};
+
+enum class WidgetKind {
+    Heading,
+    Label,
+    Separator,
+    Space,  // vertical space (value = height) or horizontal space in a row (value = width)
+    Button,
+    Selectable,
+    TextBox,           // single line; text = the field's contents after the frame
+    MultilineTextBox,  // text = the field's contents after the frame
+    ProgressBar,       // value = fraction drawn, text = overlay
+    Spinner,
+};
+
+struct WidgetRect {
+    float x = 0, y = 0, width = 0, height = 0;  // window coordinates, points
+};
+
+struct WidgetRecord {
+    WidgetKind kind = WidgetKind::Label;
+    std::string text;            // caption, label text, box contents or bar overlay
+    std::optional<Rgb> colour;   // only when drawn in a named colour
+    bool enabled = true;
+    bool selected = false;
+    bool same_line = false;      // placed on the row of the previous widget
+    float value = 0.0f;
+    WidgetRect rect;
+};
+
+using WidgetRecordList = std::vector<WidgetRecord>;
+
+class Ui {
+public:
+    // record may be null: then nothing is recorded.
+    explicit Ui(WidgetRecordList* record = nullptr) : record_(record) {}
+
+    void heading(std::string_view text);
+    void label(std::string_view text, std::optional<Rgb> colour = std::nullopt);
+    void separator();
+    void space(float height);            // vertical space
+    void same_line();                    // next widget goes on this row, default spacing
+    void horizontal_space(float width);  // space along the current row; next widget on this row
+    bool button(std::string_view caption, bool enabled = true);
+    bool selectable(std::string_view caption, bool selected, bool enabled = true);
+    void text_box(std::string_view id, std::string& text);
+    void multiline_text_box(std::string_view id, std::string& text, int visible_lines);
+    void progress_bar(float fraction, std::string_view overlay, bool animate);
+    void spinner();
+    void begin_column();  // a vertical group placed as one item of a row
+    void end_column();
+
+private:
+    void record(WidgetKind kind, std::string_view text, std::optional<Rgb> colour = std::nullopt,
+                bool enabled = true, bool selected = false, float value = 0.0f);
+
+    WidgetRecordList* record_;
+    bool next_same_line_ = false;
+};
+
+}  // namespace hashgen

@@ -1,0 +1,181 @@
+#include "hashing/digest_state.hpp"
+
+#include <gcrypt.h>
+#include <isa-l/crc.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hashgen {
+
+namespace {
+
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+std::string hex_text(std::span<const unsigned char> digest) {
+    std::string text;
+    text.reserve(digest.size() * 2);
+    for (unsigned char byte : digest) {
+        text.push_back(kHexDigits[byte >> 4]);
+        text.push_back(kHexDigits[byte & 0x0f]);
+    }
+    return text;
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "DigestState: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+// Each backing library hides behind this small surface.
+class DigestState::Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void feed(std::span<const std::byte> bytes) = 0;
+    virtual std::string finish() = 0;
+};
+
+namespace {
+
+// OpenSSL 3 EVP: SHA-NI / AVX2 code paths for the SHA families, MD5 and SHA-3.
+class EvpEngine final : public DigestState::Engine {
+public:
+    explicit EvpEngine(const EVP_MD* md) : context_(EVP_MD_CTX_new()) {
+        if (context_ == nullptr || md == nullptr || EVP_DigestInit_ex(context_, md, nullptr) != 1) {
+            fail("OpenSSL digest could not be initialised");
+        }
+    }
+    ~EvpEngine() override { EVP_MD_CTX_free(context_); }
+    EvpEngine(const EvpEngine&) = delete;
+    EvpEngine& operator=(const EvpEngine&) = delete;
+
+    void feed(std::span<const std::byte> bytes) override {
+        if (EVP_DigestUpdate(context_, bytes.data(), bytes.size()) != 1) {
+            fail("OpenSSL digest update failed");
+        }
+    }
+
+    std::string finish() override {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(context_, digest.data(), &length) != 1) {
+            fail("OpenSSL digest final failed");
+        }
+        return hex_text(std::span(digest.data(), length));
+    }
+
+private:
+    EVP_MD_CTX* context_;
+};
+
+// libgcrypt: the fastest BLAKE2b-512 (AVX2) packaged for this platform.
+class GcryptEngine final : public DigestState::Engine {
+public:
+    explicit GcryptEngine(int algorithm) : algorithm_(algorithm) {
+        // Selects and initialises the library; safe to repeat and thread-safe.
+        if (gcry_check_version(nullptr) == nullptr ||
+            gcry_md_open(&handle_, algorithm_, 0) != GPG_ERR_NO_ERROR) {
+            fail("libgcrypt digest could not be initialised");
+        }
+    }
+    ~GcryptEngine() override { gcry_md_close(handle_); }
+    GcryptEngine(const GcryptEngine&) = delete;
+    GcryptEngine& operator=(const GcryptEngine&) = delete;
+
+    void feed(std::span<const std::byte> bytes) override {
+        gcry_md_write(handle_, bytes.data(), bytes.size());
+    }
+
+    std::string finish() override {
+        const unsigned char* digest = gcry_md_read(handle_, algorithm_);
+        if (digest == nullptr) {
+            fail("libgcrypt digest read failed");
+        }
+        return hex_text(std::span(digest, gcry_md_get_algo_dlen(algorithm_)));
+    }
+
+private:
+    int algorithm_;
+    gcry_md_hd_t handle_ = nullptr;
+};
+
+// ISA-L's folding (PCLMULQDQ) CRC-32 in its gzip / ISO-HDLC form.
+class Crc32Engine final : public DigestState::Engine {
+public:
+    void feed(std::span<const std::byte> bytes) override {
+        crc_ = crc32_gzip_refl(crc_, reinterpret_cast<const unsigned char*>(bytes.data()),
+                               bytes.size());
+    }
+
+    std::string finish() override {
+        std::string text(8, '0');
+        for (std::size_t i = 0; i < 8; ++i) {
+            text[7 - i] = kHexDigits[(crc_ >> (4 * i)) & 0x0f];
+        }
+        return text;
+    }
+
+private:
+    std::uint32_t crc_ = 0;  // crc32_gzip_refl applies the preset and final XOR itself
+};
+
+std::unique_ptr<DigestState::Engine> make_engine(HashAlgorithm algorithm) {
+    switch (algorithm) {
+        case HashAlgorithm::Sha256:
+            return std::make_unique<EvpEngine>(EVP_sha256());
+        case HashAlgorithm::Md5:
+            return std::make_unique<EvpEngine>(EVP_md5());
+        case HashAlgorithm::Sha1:
+            return std::make_unique<EvpEngine>(EVP_sha1());
+        case HashAlgorithm::Sha512:
+            return std::make_unique<EvpEngine>(EVP_sha512());
+        case HashAlgorithm::Crc32:
+            return std::make_unique<Crc32Engine>();
+        case HashAlgorithm::Sha224:
+            return std::make_unique<EvpEngine>(EVP_sha224());
+        case HashAlgorithm::Sha384:
+            return std::make_unique<EvpEngine>(EVP_sha384());
+        case HashAlgorithm::Blake2:
+            return std::make_unique<GcryptEngine>(GCRY_MD_BLAKE2B_512);
+        case HashAlgorithm::Sha3_256:
+            return std::make_unique<EvpEngine>(EVP_sha3_256());
+        case HashAlgorithm::Sha3_512:
+            return std::make_unique<EvpEngine>(EVP_sha3_512());
+    }
+    fail("unknown algorithm");
+}
+
+}  // namespace
+
+DigestState::DigestState(HashAlgorithm algorithm)
+    : algorithm_(algorithm), engine_(make_engine(algorithm)) {}
+
+DigestState::DigestState(DigestState&&) noexcept = default;
+DigestState& DigestState::operator=(DigestState&&) noexcept = default;
+DigestState::~DigestState() = default;
+
+void DigestState::feed(std::span<const std::byte> bytes) {
+    if (!engine_) {
+        fail("feed() on a finished or moved-from state");
+    }
+    engine_->feed(bytes);
+}
+
+void DigestState::feed(std::string_view text) {
+    feed(std::as_bytes(std::span(text.data(), text.size())));
+}
+
+std::string DigestState::finish() && {
+    if (!engine_) {
+        fail("finish() on a finished or moved-from state");
+    }
+    std::string text = engine_->finish();
+    engine_.reset();
+    return text;
+}
+
+}  // namespace hashgen

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "app/frame_context.hpp"
+#include "hashing/hash_algorithm.hpp"
+
+namespace hashgen {
+
+// Hashes the typed text at once (Text Hash screen) or checks the file and
+// buffer and starts the file worker (File Hash screen). Nothing while hashing.
+void generate(AppState& state, HashAlgorithm algorithm, Clock::time_point now);
+
+// "Hash Types: " and the three rows of algorithm buttons.
+void algorithm_button_block(AppState& state, FrameContext& frame);
+
+}  // namespace hashgen

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+#include "app/channel.hpp"
+#include "app/messages.hpp"
+#include "buffer/work_buffer.hpp"
+#include "hashing/hash_algorithm.hpp"
+
+namespace hashgen {
+
+// Reads the file through the buffer, one request of the buffer's whole length
+// at a time, reporting progress; releases the sender and buffer before it
+// returns. Errors carry the OS message and " (os error N)".
+FileHashResult hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
+                         Sender<ProgressUpdate> progress_sender, WorkBuffer buffer);
+
+// Thread body: hash_file, then the one result on result_sender.
+void run_file_worker(std::filesystem::path path, HashAlgorithm algorithm, WorkBuffer buffer,
+                     Sender<ProgressUpdate> progress_sender, Sender<FileHashResult> result_sender);
+
+}  // namespace hashgen
