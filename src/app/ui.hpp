@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct ImFont;
+
 namespace hashgen {
 
 struct Rgb {
@@ -56,8 +58,10 @@ using WidgetRecordList = std::vector<WidgetRecord>;
 
 class Ui {
 public:
-    // record may be null: then nothing is recorded.
-    explicit Ui(WidgetRecordList* record = nullptr) : record_(record) {}
+    // record may be null: then nothing is recorded. heading_font may be null:
+    // headings then use the current font.
+    explicit Ui(WidgetRecordList* record = nullptr, ImFont* heading_font = nullptr)
+        : record_(record), heading_font_(heading_font) {}
 
     void heading(std::string_view text);
     void label(std::string_view text, std::optional<Rgb> colour = std::nullopt);
@@ -79,6 +83,7 @@ private:
                 bool enabled = true, bool selected = false, float value = 0.0f);
 
     WidgetRecordList* record_;
+    ImFont* heading_font_;
     bool next_same_line_ = false;
 };
 
