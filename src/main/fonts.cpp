@@ -1,0 +1,54 @@
+#include "main/fonts.hpp"
+
+#include <imgui.h>
+
+#include "main/embedded_file.hpp"
+
+extern "C" {
+extern const unsigned char hashgen_dejavu_sans_ttf[];
+extern const unsigned char hashgen_dejavu_sans_ttf_end[];
+extern const unsigned char hashgen_noto_symbols2_ttf[];
+extern const unsigned char hashgen_noto_symbols2_ttf_end[];
+}
+
+namespace hashgen {
+
+namespace {
+
+// Latin-1, the symbols DejaVu Sans has, and the replacement character.
+constexpr ImWchar kDejaVuRanges[] = {
+    0x0020, 0x00FF, 0x2022, 0x2022, 0x26A0, 0x26A0, 0x2713,
+    0x2713, 0x2717, 0x2717, 0xFFFD, 0xFFFD, 0,
+};
+// The stopwatch, missing from DejaVu.
+constexpr ImWchar kSymbols2Ranges[] = {0x23F1, 0x23F1, 0};
+
+ImFont* add_font(ImFontAtlas& atlas, float size_pixels) {
+    const auto dejavu = embedded_bytes(hashgen_dejavu_sans_ttf, hashgen_dejavu_sans_ttf_end);
+    const auto symbols2 = embedded_bytes(hashgen_noto_symbols2_ttf, hashgen_noto_symbols2_ttf_end);
+
+    ImFontConfig base;
+    base.FontDataOwnedByAtlas = false;  // the bytes live in the program image
+    ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(dejavu.data()),
+                                              static_cast<int>(dejavu.size()), size_pixels, &base,
+                                              kDejaVuRanges);
+
+    ImFontConfig merged;
+    merged.FontDataOwnedByAtlas = false;
+    merged.MergeMode = true;
+    atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(symbols2.data()),
+                               static_cast<int>(symbols2.size()), size_pixels, &merged,
+                               kSymbols2Ranges);
+    return font;
+}
+
+}  // namespace
+
+AppFonts load_app_fonts(ImFontAtlas& atlas, float scale) {
+    AppFonts fonts;
+    fonts.body = add_font(atlas, kBodyFontSize * scale);  // first added = default
+    fonts.heading = add_font(atlas, kHeadingFontSize * scale);
+    return fonts;
+}
+
+}  // namespace hashgen

@@ -1,0 +1,31 @@
+#pragma once
+
+// The program's fonts: DejaVu Sans for text and most symbols, with the one
+// symbol it lacks (U+23F1 stopwatch) merged in from Noto Sans Symbols2.
+
+#include <array>
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace hashgen {
+
+struct AppFonts {
+    ImFont* body = nullptr;     // becomes the default font
+    ImFont* heading = nullptr;  // larger, for headings
+};
+
+inline constexpr float kBodyFontSize = 14.0f;     // points
+inline constexpr float kHeadingFontSize = 20.0f;  // points
+
+// Every symbol outside Latin-1 that the texts use, and the replacement
+// character shown for anything else.
+inline constexpr std::array<char32_t, 6> kSymbolCodePoints = {
+    U'\u2713', U'\u2717', U'\u26A0', U'\u2022', U'\u23F1', U'\uFFFD',
+};
+
+// Adds both fonts at the given display scale; the atlas still has to be built
+// (the renderer backend does that on its first frame).
+AppFonts load_app_fonts(ImFontAtlas& atlas, float scale);
+
+}  // namespace hashgen

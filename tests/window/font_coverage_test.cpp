@@ -1,0 +1,56 @@
+// The built-in fonts must draw every symbol the texts use.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <memory>
+
+#include "main/fonts.hpp"
+
+namespace hashgen {
+namespace {
+
+struct ContextDeleter {
+    void operator()(ImGuiContext* context) const { ImGui::DestroyContext(context); }
+};
+
+class FontCoverage : public ::testing::TestWithParam<float> {};
+
+TEST_P(FontCoverage, BothFontsHaveEverySymbolAtTheRequestedSize) {
+    const float scale = GetParam();
+    std::unique_ptr<ImGuiContext, ContextDeleter> context(ImGui::CreateContext());
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const AppFonts fonts = load_app_fonts(atlas, scale);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    ASSERT_NE(pixels, nullptr);
+
+    ASSERT_NE(fonts.body, nullptr);
+    ASSERT_NE(fonts.heading, nullptr);
+    EXPECT_EQ(atlas.Fonts[0], fonts.body) << "the body font must be the default";
+    EXPECT_FLOAT_EQ(fonts.body->FontSize, kBodyFontSize * scale);
+    EXPECT_FLOAT_EQ(fonts.heading->FontSize, kHeadingFontSize * scale);
+    EXPECT_GT(fonts.heading->FontSize, fonts.body->FontSize);
+
+    for (const ImFont* font : {fonts.body, fonts.heading}) {
+        for (const char32_t code_point : kSymbolCodePoints) {
+            const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(code_point));
+            ASSERT_NE(glyph, nullptr)
+                << "no glyph for U+" << std::hex << static_cast<unsigned>(code_point);
+            EXPECT_GT(glyph->X1 - glyph->X0, 0.0f)
+                << "empty glyph U+" << std::hex << static_cast<unsigned>(code_point);
+        }
+        for (ImWchar latin1 : {ImWchar{'#'}, ImWchar{'a'}, ImWchar{0xE9}, ImWchar{0xFF}}) {
+            EXPECT_NE(font->FindGlyphNoFallback(latin1), nullptr) << latin1;
+        }
+        // Anything else falls back to the replacement character, not to '?'.
+        EXPECT_EQ(font->FallbackChar, ImWchar{0xFFFD});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayScales, FontCoverage, ::testing::Values(1.0f, 2.0f));
+
+}  // namespace
+}  // namespace hashgen
