@@ -1,0 +1,36 @@
+#include "screens/clipboard_actions.hpp"
+
+namespace hashgen {
+
+namespace {
+
+void copy_to_clipboard(const std::string& text, const char* done_message, AppState& state,
+                       Clipboard& clipboard) {
+    if (text.empty()) {
+        return;
+    }
+    if (clipboard.put_text(text)) {
+        state.status_message = done_message;
+    }
+}
+
+}  // namespace
+
+void copy_input_to_clipboard(AppState& state, Clipboard& clipboard) {
+    copy_to_clipboard(state.input_text, "Copied input to clipboard", state, clipboard);
+}
+
+void copy_output_to_clipboard(AppState& state, Clipboard& clipboard) {
+    copy_to_clipboard(state.output_text, "Copied output to clipboard", state, clipboard);
+}
+
+void paste_into_input(AppState& state, Clipboard& clipboard) {
+    std::optional<std::string> text = clipboard.get_text();
+    if (!text) {
+        return;
+    }
+    state.input_text = std::move(*text);
+    state.status_message = "Pasted into input";
+}
+
+}  // namespace hashgen
