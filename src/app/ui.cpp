@@ -1,1 +1,239 @@
-// (being written)
+#include "app/ui.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace hashgen {
+
+namespace {
+
+ImU32 to_imgui_colour(Rgb colour, float alpha = 1.0f) {
+    return ImGui::GetColorU32(ImVec4(static_cast<float>(colour.r) / 255.0f,
+                                     static_cast<float>(colour.g) / 255.0f,
+                                     static_cast<float>(colour.b) / 255.0f, alpha));
+}
+
+// ImGui's clock wrapped into [0, period) as a float, for animations.
+float animation_phase(double period_seconds) {
+    return static_cast<float>(std::fmod(ImGui::GetTime(), period_seconds) / period_seconds);
+}
+
+// A soft light band that sweeps across the bar, so a bar whose fill has not
+// moved for a while still shows that work goes on.
+void draw_progress_animation(ImVec2 min, ImVec2 max) {
+    const float width = max.x - min.x;
+    const float band = width * 0.2f;
+    const float left = min.x - band + (width + band) * animation_phase(1.5);
+    const float centre = left + band * 0.5f;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PushClipRect(min, max, true);
+    const ImU32 clear = IM_COL32(255, 255, 255, 0);
+    const ImU32 light = IM_COL32(255, 255, 255, 60);
+    draw->AddRectFilledMultiColor(ImVec2(left, min.y), ImVec2(centre, max.y), clear, light, light,
+                                  clear);
+    draw->AddRectFilledMultiColor(ImVec2(centre, min.y), ImVec2(left + band, max.y), light, clear,
+                                  clear, light);
+    draw->PopClipRect();
+}
+
+// Spokes around a circle whose brightest spoke turns once per second.
+void draw_spinner(ImVec2 min, float size) {
+    constexpr int kSpokes = 10;
+    const ImVec2 centre(min.x + size * 0.5f, min.y + size * 0.5f);
+    const float outer = size * 0.45f;
+    const float inner = size * 0.2f;
+    const int head = static_cast<int>(animation_phase(1.0) * kSpokes) % kSpokes;
+    const ImVec4 text = ImGui::GetStyleColorVec4(ImGuiCol_Text);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    for (int spoke = 0; spoke < kSpokes; ++spoke) {
+        const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(spoke) /
+                            static_cast<float>(kSpokes);
+        const int behind = (head - spoke + kSpokes) % kSpokes;
+        const float alpha = 1.0f - static_cast<float>(behind) / static_cast<float>(kSpokes);
+        const ImVec2 direction(std::cos(angle), std::sin(angle));
+        draw->AddLine(ImVec2(centre.x + direction.x * inner, centre.y + direction.y * inner),
+                      ImVec2(centre.x + direction.x * outer, centre.y + direction.y * outer),
+                      ImGui::GetColorU32(ImVec4(text.x, text.y, text.z, text.w * alpha)),
+                      std::max(1.5f, size * 0.08f));
+    }
+}
+
+}  // namespace
+
+void Ui::place() {
+    placed_on_row_ = next_same_line_ || first_in_column_on_row_;
+    if (next_same_line_) {
+        ImGui::SameLine();
+    }
+    next_same_line_ = false;
+    first_in_column_on_row_ = false;
+}
+
+void Ui::record(WidgetKind kind, std::string_view text, std::optional<Rgb> colour, bool enabled,
+                bool selected, float value, std::string_view id) {
+    if (record_ == nullptr) {
+        return;
+    }
+    const ImVec2 origin = ImGui::GetWindowPos();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    WidgetRecord& item = record_->emplace_back();
+    item.kind = kind;
+    item.text = std::string(text);
+    item.id = std::string(id);
+    item.colour = colour;
+    item.enabled = enabled;
+    item.selected = selected;
+    item.same_line = placed_on_row_;
+    item.value = value;
+    item.rect = {min.x - origin.x, min.y - origin.y, max.x - min.x, max.y - min.y};
+}
+
+int Ui::caption_occurrence(std::string_view caption) {
+    if (counted_frame_ != ImGui::GetFrameCount()) {
+        counted_frame_ = ImGui::GetFrameCount();
+        caption_counts_.clear();
+    }
+    const auto known =
+        std::find_if(caption_counts_.begin(), caption_counts_.end(),
+                     [caption](const auto& entry) { return entry.first == caption; });
+    if (known == caption_counts_.end()) {
+        caption_counts_.emplace_back(std::string(caption), 1);
+        return 0;
+    }
+    return known->second++;
+}
+
+void Ui::heading(std::string_view text) {
+    place();
+    if (heading_font_ != nullptr) {
+        ImGui::PushFont(heading_font_);
+    }
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (heading_font_ != nullptr) {
+        ImGui::PopFont();
+    }
+    record(WidgetKind::Heading, text);
+}
+
+void Ui::label(std::string_view text, std::optional<Rgb> colour) {
+    place();
+    if (colour) {
+        ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_colour(*colour));
+    }
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (colour) {
+        ImGui::PopStyleColor();
+    }
+    record(WidgetKind::Label, text, colour);
+}
+
+void Ui::separator() {
+    place();
+    ImGui::Separator();
+    record(WidgetKind::Separator);
+}
+
+// ItemSpacing already separates any two widgets; a space of h widens that gap
+// by h. The dummy item brings its own ItemSpacing, so it is h - ItemSpacing
+// tall (long). The same holds along a row.
+void Ui::space(float height) {
+    place();
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    ImGui::Dummy(ImVec2(0.0f, std::max(0.0f, height - spacing)));
+    record(WidgetKind::Space, {}, {}, true, false, height);
+}
+
+void Ui::same_line() {
+    next_same_line_ = true;
+}
+
+void Ui::horizontal_space(float width) {
+    next_same_line_ = true;
+    place();
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    ImGui::Dummy(ImVec2(std::max(0.0f, width - spacing), 0.0f));
+    record(WidgetKind::Space, {}, {}, true, false, width);
+    next_same_line_ = true;
+}
+
+bool Ui::button(std::string_view caption, bool enabled) {
+    place();
+    const std::string label(caption);
+    ImGui::PushID(caption_occurrence(caption));
+    ImGui::BeginDisabled(!enabled);
+    const bool clicked = ImGui::Button(label.c_str());
+    ImGui::EndDisabled();
+    ImGui::PopID();
+    record(WidgetKind::Button, caption, {}, enabled);
+    return clicked && enabled;
+}
+
+bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
+    place();
+    const std::string label(caption);
+    ImGui::PushID(caption_occurrence(caption));
+    ImGui::BeginDisabled(!enabled);
+    // An explicit size keeps the selectable as wide as its text; by default
+    // it would reach to the window's right edge and cover the rest of a row.
+    const bool clicked = ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_None,
+                                           ImGui::CalcTextSize(label.c_str(), nullptr, true));
+    ImGui::EndDisabled();
+    ImGui::PopID();
+    record(WidgetKind::Selectable, caption, {}, enabled, selected);
+    return clicked && enabled;
+}
+
+void Ui::text_box(std::string_view id, std::string& text) {
+    place();
+    const std::string label = "##" + std::string(id);
+    ImGui::InputText(label.c_str(), &text);
+    record(WidgetKind::TextBox, text, {}, true, false, 0.0f, id);
+}
+
+void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_lines) {
+    place();
+    const std::string label = "##" + std::string(id);
+    const float height = static_cast<float>(visible_lines) * ImGui::GetTextLineHeight() +
+                         2.0f * ImGui::GetStyle().FramePadding.y;
+    // Width 0 takes ImGui's default item width.
+    ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(0.0f, height));
+    record(WidgetKind::MultilineTextBox, text, {}, true, false, static_cast<float>(visible_lines),
+           id);
+}
+
+void Ui::progress_bar(float fraction, std::string_view overlay, bool animate) {
+    place();
+    const std::string text(overlay);
+    ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
+    if (animate) {
+        draw_progress_animation(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
+    record(WidgetKind::ProgressBar, overlay, {}, true, false, fraction);
+}
+
+void Ui::spinner() {
+    place();
+    const float size = ImGui::GetFrameHeight();
+    ImGui::Dummy(ImVec2(size, size));
+    draw_spinner(ImGui::GetItemRectMin(), size);
+    record(WidgetKind::Spinner);
+}
+
+void Ui::begin_column() {
+    place();
+    ImGui::BeginGroup();
+    // The column's first widget sits on the row the column was placed on.
+    first_in_column_on_row_ = placed_on_row_;
+}
+
+void Ui::end_column() {
+    ImGui::EndGroup();
+    next_same_line_ = false;
+}
+
+}  // namespace hashgen

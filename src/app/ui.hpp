@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct ImFont;
@@ -45,11 +46,12 @@ struct WidgetRect {
 
 struct WidgetRecord {
     WidgetKind kind = WidgetKind::Label;
-    std::string text;            // caption, label text, box contents or bar overlay
-    std::optional<Rgb> colour;   // only when drawn in a named colour
+    std::string text;           // caption, label text, box contents or bar overlay
+    std::string id;             // text boxes: the id they were drawn with
+    std::optional<Rgb> colour;  // only when drawn in a named colour
     bool enabled = true;
     bool selected = false;
-    bool same_line = false;      // placed on the row of the previous widget
+    bool same_line = false;  // placed on the row of the previous widget
     float value = 0.0f;
     WidgetRect rect;
 };
@@ -57,7 +59,7 @@ struct WidgetRecord {
 using WidgetRecordList = std::vector<WidgetRecord>;
 
 class Ui {
-public:
+  public:
     // record may be null: then nothing is recorded. heading_font may be null:
     // headings then use the current font.
     explicit Ui(WidgetRecordList* record = nullptr, ImFont* heading_font = nullptr)
@@ -78,13 +80,23 @@ public:
     void begin_column();  // a vertical group placed as one item of a row
     void end_column();
 
-private:
-    void record(WidgetKind kind, std::string_view text, std::optional<Rgb> colour = std::nullopt,
-                bool enabled = true, bool selected = false, float value = 0.0f);
+  private:
+    // Applies a pending same_line() / horizontal_space() before the next widget.
+    void place();
+    void record(WidgetKind kind, std::string_view text = {}, std::optional<Rgb> colour = {},
+                bool enabled = true, bool selected = false, float value = 0.0f,
+                std::string_view id = {});
+    // Widgets may share a caption ("Copy" twice on one screen): the n-th widget
+    // with a caption in a frame gets n as its id scope.
+    int caption_occurrence(std::string_view caption);
 
     WidgetRecordList* record_;
     ImFont* heading_font_;
     bool next_same_line_ = false;
+    bool placed_on_row_ = false;           // what the next record reports as same_line
+    bool first_in_column_on_row_ = false;  // set by begin_column for its first widget
+    int counted_frame_ = -1;
+    std::vector<std::pair<std::string, int>> caption_counts_;
 };
 
 }  // namespace hashgen
