@@ -1,1 +1,105 @@
-// (being written)
+#include "hashing/hash_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "hashing/digest_state.hpp"
+#include "hashing/file_descriptor.hpp"
+
+namespace hashgen {
+
+namespace {
+
+// Progress is reported again only once it has risen by this many points.
+constexpr float kProgressStep = 0.1f;
+
+// The system's message for the error followed by " (os error N)".
+HashFailed os_failure(int error_number) {
+    // system_category's message is strerror's text, fetched thread-safely.
+    return HashFailed{std::system_category().message(error_number) + " (os error " +
+                      std::to_string(error_number) + ")"};
+}
+
+float percent_of(std::uint64_t bytes_processed, std::uint64_t file_size) {
+    if (file_size == 0) {
+        return 0.0f;
+    }
+    return static_cast<float>(bytes_processed) / static_cast<float>(file_size) * 100.0f;
+}
+
+// The job's resources; all three are released together before hash_file
+// returns, on every path, so the result is only sent afterwards.
+struct Job {
+    Sender<ProgressUpdate> progress_sender;
+    WorkBuffer buffer;
+    FileDescriptor file{-1};
+
+    void release() {
+        { auto gone = std::move(progress_sender); }
+        file.close();
+        { auto gone = std::move(buffer); }
+    }
+};
+
+FileHashResult read_and_digest(Job& job, HashAlgorithm algorithm) {
+    const int fd = job.file.get();
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return os_failure(errno);
+    }
+    const auto file_size = static_cast<std::uint64_t>(status.st_size);
+
+    // The whole file is read once, front to back: let readahead run far.
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    (void)job.progress_sender.send(ProgressUpdate{0.0f});
+    DigestState digest(algorithm);
+    const std::span<std::byte> buffer = job.buffer.bytes();
+    std::uint64_t bytes_processed = 0;
+    float last_sent_percent = 0.0f;
+    for (;;) {
+        // One request for the buffer's whole length; a short read is not
+        // topped up and an interrupted one is not retried.
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count < 0) {
+            return os_failure(errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        const auto n = static_cast<std::size_t>(count);
+        digest.feed(buffer.first(n));
+        bytes_processed += n;
+        const float percent = percent_of(bytes_processed, file_size);
+        if (percent - last_sent_percent >= kProgressStep) {
+            (void)job.progress_sender.send(ProgressUpdate{percent});
+            last_sent_percent = percent;
+        }
+    }
+    return HashSucceeded{std::move(digest).finish()};
+}
+
+}  // namespace
+
+FileHashResult hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
+                         Sender<ProgressUpdate> progress_sender, WorkBuffer buffer) {
+    Job job{std::move(progress_sender), std::move(buffer)};
+    job.file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!job.file.is_open()) {
+        const int error_number = errno;
+        job.release();
+        return os_failure(error_number);
+    }
+    FileHashResult result = read_and_digest(job, algorithm);
+    job.release();
+    return result;
+}
+
+}  // namespace hashgen
