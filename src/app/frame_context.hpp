@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 #include "app/app_state.hpp"
 #include "app/services.hpp"
 #include "app/ui.hpp"
@@ -13,6 +16,8 @@ struct FrameContext {
     FileDialog& file_dialog;
     Clock::time_point now;           // read once at the start of the frame
     bool redraw_requested = false;  // set by update while work runs
+    // A file dropped on the window since the last frame (the first of a drop).
+    std::optional<std::filesystem::path> dropped_file{};
 };
 
 }  // namespace hashgen

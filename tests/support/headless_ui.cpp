@@ -1,0 +1,141 @@
+#include "support/headless_ui.hpp"
+
+#include <algorithm>
+
+#include "app/frame_context.hpp"
+#include "app/update.hpp"
+#include "main/fonts.hpp"
+
+namespace hashgen::testing {
+
+void HeadlessUi::ContextDeleter::operator()(ImGuiContext* context) const {
+    ImGui::DestroyContext(context);
+}
+
+HeadlessUi::HeadlessUi() : context_(ImGui::CreateContext()) {
+    make_current();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = ImVec2(550.0f, 600.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    // Clicks in a test come a few frames apart; none of them is a double click.
+    io.MouseDoubleClickTime = 0.0f;
+    for (int key = 0; key < ImGuiKey_COUNT; ++key) {
+        io.KeyMap[key] = key;
+    }
+    heading_font_ = load_app_fonts(*io.Fonts, 1.0f).heading;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImGui::StyleColorsDark();
+}
+
+HeadlessUi::~HeadlessUi() = default;
+
+void HeadlessUi::make_current() const {
+    ImGui::SetCurrentContext(context_.get());
+}
+
+void HeadlessUi::frame() {
+    make_current();
+    ImGui::NewFrame();
+    widgets_.clear();
+    Ui ui(&widgets_, heading_font_);
+    FrameContext context{ui, clipboard, file_dialog, now};
+    if (replacement_) {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##replacement", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        replacement_(ui);
+        ImGui::End();
+    } else {
+        update(state, context);
+    }
+    redraw_requested_ = context.redraw_requested;
+    ImGui::Render();
+}
+
+void HeadlessUi::frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        frame();
+    }
+}
+
+void HeadlessUi::click_at(WidgetRect rect) {
+    make_current();
+    // The central panel sits at the display's origin, so window coordinates
+    // are screen coordinates.
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f);
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+}
+
+bool HeadlessUi::click(std::string_view text, std::optional<WidgetKind> kind) {
+    frame();
+    const WidgetRecord* widget = find(text, kind);
+    if (widget == nullptr) {
+        return false;
+    }
+    click_at(widget->rect);
+    return true;
+}
+
+bool HeadlessUi::type_into(std::string_view id, std::string_view text) {
+    frame();
+    const WidgetRecord* box = find_text_box(id);
+    if (box == nullptr) {
+        return false;
+    }
+    click_at(box->rect);
+    press_key(ImGuiKey_End, true);
+    ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+    frame();
+    return true;
+}
+
+void HeadlessUi::press_key(ImGuiKey key, bool ctrl) {
+    make_current();
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = ctrl;
+    io.KeysDown[key] = true;
+    frame();
+    io.KeysDown[key] = false;
+    io.KeyCtrl = false;
+    frame();
+}
+
+const WidgetRecord* HeadlessUi::find(std::string_view text, std::optional<WidgetKind> kind) const {
+    const auto found =
+        std::find_if(widgets_.begin(), widgets_.end(), [&](const WidgetRecord& widget) {
+            return widget.text == text && (!kind || widget.kind == *kind);
+        });
+    return found == widgets_.end() ? nullptr : &*found;
+}
+
+const WidgetRecord* HeadlessUi::find_text_box(std::string_view id) const {
+    const auto found =
+        std::find_if(widgets_.begin(), widgets_.end(), [&](const WidgetRecord& widget) {
+            return (widget.kind == WidgetKind::TextBox ||
+                    widget.kind == WidgetKind::MultilineTextBox) &&
+                   widget.id == id;
+        });
+    return found == widgets_.end() ? nullptr : &*found;
+}
+
+std::vector<const WidgetRecord*> HeadlessUi::find_all(WidgetKind kind) const {
+    std::vector<const WidgetRecord*> found;
+    for (const WidgetRecord& widget : widgets_) {
+        if (widget.kind == kind) {
+            found.push_back(&widget);
+        }
+    }
+    return found;
+}
+
+}  // namespace hashgen::testing

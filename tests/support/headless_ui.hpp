@@ -1,0 +1,89 @@
+#pragma once
+
+// Runs real Dear ImGui frames of `update` without a window: its own ImGui
+// context with the program's fonts and dark style, a 550 x 600 display, fake
+// clipboard and file dialog, and a clock the test moves. Mouse clicks, typing
+// and key presses go in through ImGuiIO as the platform backend would feed them.
+
+#include <imgui.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "app/ui.hpp"
+#include "support/fake_services.hpp"
+
+namespace hashgen::testing {
+
+class HeadlessUi {
+  public:
+    HeadlessUi();
+    ~HeadlessUi();
+    HeadlessUi(const HeadlessUi&) = delete;
+    HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+    // One frame of update; widgets() then holds what it drew.
+    void frame();
+    void frames(int count);
+
+    // Moves the frame clock (`now`) on; ImGui's own clock is not affected.
+    void advance(Clock::duration duration) { now += duration; }
+
+    // Clicks the first widget with this text (and kind, if given), by label:
+    // frame 1 lays out, frame 2 presses the mouse at its centre, frame 3
+    // releases it, and the widget reports the click in frame 3. False, after
+    // frame 1, when no such widget was drawn.
+    bool click(std::string_view text, std::optional<WidgetKind> kind = std::nullopt);
+
+    // Frames 2 and 3 of a click: press and release at the centre of a rect
+    // taken from widgets(), for widgets that share their text.
+    void click_at(WidgetRect rect);
+
+    // Clicks the text box drawn with this id, moves the cursor to the end and
+    // types the text there (one more frame). False when no such box was drawn.
+    bool type_into(std::string_view id, std::string_view text);
+
+    // Holds the key down for one frame and releases it in the next.
+    void press_key(ImGuiKey key, bool ctrl = false);
+
+    // The widgets of the last frame, in drawing order.
+    const WidgetRecordList& widgets() const { return widgets_; }
+    // The first widget of the last frame with this text (and kind); null if none.
+    const WidgetRecord* find(std::string_view text,
+                             std::optional<WidgetKind> kind = std::nullopt) const;
+    // The first text box of the last frame drawn with this id; null if none.
+    const WidgetRecord* find_text_box(std::string_view id) const;
+    std::vector<const WidgetRecord*> find_all(WidgetKind kind) const;
+    // Whether the last frame asked for another frame at once.
+    bool redraw_requested() const { return redraw_requested_; }
+
+    // Draws this in a full-display window instead of running `update`, for
+    // tests of the widget layer itself; an empty function restores `update`.
+    void replace_update(std::function<void(Ui&)> draw) { replacement_ = std::move(draw); }
+
+    AppState state;
+    FakeClipboard clipboard;
+    FakeFileDialog file_dialog;
+    Clock::time_point now{std::chrono::hours(1)};  // the clock every frame reads
+
+  private:
+    struct ContextDeleter {
+        void operator()(ImGuiContext* context) const;
+    };
+
+    void make_current() const;
+
+    std::unique_ptr<ImGuiContext, ContextDeleter> context_;
+    ImFont* heading_font_ = nullptr;
+    WidgetRecordList widgets_;
+    bool redraw_requested_ = false;
+    std::function<void(Ui&)> replacement_;
+};
+
+}  // namespace hashgen::testing
