@@ -22,7 +22,7 @@ std::string format_duration(Clock::duration duration) {
         return std::to_string(s / 60) + "m " + std::to_string(s % 60) + "s";
     }
     if (s >= 1) {
-        char millis[8];
+        char millis[24];
         std::snprintf(millis, sizeof millis, "%03lld", ms);
         return std::to_string(s) + "." + millis + "s";
     }
