@@ -1,0 +1,14 @@
+#pragma once
+
+namespace hashgen {
+
+// Owns the GLFW library: initialised for the lifetime of this object.
+class GlfwSession {
+  public:
+    GlfwSession();  // throws StartupError with GLFW's description
+    ~GlfwSession();
+    GlfwSession(const GlfwSession&) = delete;
+    GlfwSession& operator=(const GlfwSession&) = delete;
+};
+
+}  // namespace hashgen

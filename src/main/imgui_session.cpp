@@ -1,0 +1,77 @@
+#include "main/imgui_session.hpp"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "main/startup_error.hpp"
+
+namespace hashgen {
+
+namespace {
+
+// RGBA (12, 12, 12, 180); the window's panel covers it entirely.
+struct ClearColour {
+    float r, g, b, a;
+};
+constexpr ClearColour kClearColour{12.0f / 255.0f, 12.0f / 255.0f, 12.0f / 255.0f, 180.0f / 255.0f};
+
+}  // namespace
+
+ImGuiSession::Context::Context(float scale) : context(ImGui::CreateContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the program writes no files
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().ScaleAllSizes(scale);
+    fonts = load_app_fonts(*io.Fonts, scale);
+}
+
+ImGuiSession::Context::~Context() {
+    ImGui::DestroyContext(context);
+}
+
+ImGuiSession::PlatformBackend::PlatformBackend(GLFWwindow* window) {
+    // Chains to the callbacks the window installed before.
+    if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) {
+        throw StartupError("the GLFW backend of Dear ImGui could not start");
+    }
+}
+
+ImGuiSession::PlatformBackend::~PlatformBackend() {
+    ImGui_ImplGlfw_Shutdown();
+}
+
+ImGuiSession::RendererBackend::RendererBackend() {
+    if (!ImGui_ImplOpenGL3_Init("#version 130")) {
+        throw StartupError("the OpenGL 3 renderer of Dear ImGui could not start");
+    }
+}
+
+ImGuiSession::RendererBackend::~RendererBackend() {
+    ImGui_ImplOpenGL3_Shutdown();
+}
+
+ImGuiSession::ImGuiSession(GLFWwindow* window, float scale) : context_(scale), platform_(window) {}
+
+void ImGuiSession::begin_frame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+}
+
+void ImGuiSession::render(GLFWwindow* window) {
+    ImGui::Render();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(kClearColour.r, kClearColour.g, kClearColour.b, kClearColour.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace hashgen

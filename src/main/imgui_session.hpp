@@ -1,0 +1,51 @@
+#pragma once
+
+#include "main/fonts.hpp"
+
+struct GLFWwindow;
+struct ImGuiContext;
+
+namespace hashgen {
+
+// The Dear ImGui context with its GLFW and OpenGL 3 backends, bound to one
+// window whose context is current. Members start in order and stop in
+// reverse, also when a later one fails to start.
+class ImGuiSession {
+  public:
+    // throws StartupError when a backend cannot start
+    ImGuiSession(GLFWwindow* window, float scale);
+
+    const AppFonts& fonts() const { return context_.fonts; }
+
+    void begin_frame();
+    // Draws the frame over the clear colour; the caller swaps buffers.
+    void render(GLFWwindow* window);
+
+  private:
+    struct Context {
+        explicit Context(float scale);
+        ~Context();
+        Context(const Context&) = delete;
+        Context& operator=(const Context&) = delete;
+        ImGuiContext* context;
+        AppFonts fonts;
+    };
+    struct PlatformBackend {
+        explicit PlatformBackend(GLFWwindow* window);
+        ~PlatformBackend();
+        PlatformBackend(const PlatformBackend&) = delete;
+        PlatformBackend& operator=(const PlatformBackend&) = delete;
+    };
+    struct RendererBackend {
+        RendererBackend();
+        ~RendererBackend();
+        RendererBackend(const RendererBackend&) = delete;
+        RendererBackend& operator=(const RendererBackend&) = delete;
+    };
+
+    Context context_;
+    PlatformBackend platform_;
+    RendererBackend renderer_;
+};
+
+}  // namespace hashgen

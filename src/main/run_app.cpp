@@ -1,0 +1,116 @@
+#include "main/run_app.hpp"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app/app_state.hpp"
+#include "app/frame_context.hpp"
+#include "app/update.hpp"
+#include "main/app_window.hpp"
+#include "main/glfw_clipboard.hpp"
+#include "main/glfw_session.hpp"
+#include "main/gtk_file_dialog.hpp"
+#include "main/imgui_session.hpp"
+#include "main/redraw_pacer.hpp"
+#include "main/startup_error.hpp"
+#include "main/window_icon.hpp"
+
+namespace hashgen {
+
+namespace {
+
+// Upper bound of the frame rate while work runs. Each frame costs ~7 ms of
+// CPU with the software renderer; 30 fps keeps drawing well off the core
+// the worker needs.
+constexpr int kMaxBusyFrameRate = 30;
+
+double seconds_until(RedrawPacer::Clock::time_point due) {
+    return std::chrono::duration<double>(due - RedrawPacer::Clock::now()).count();
+}
+
+void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next) {
+    switch (next.wait) {
+        case RedrawPacer::Wait::None:
+            glfwPollEvents();
+            break;
+        case RedrawPacer::Wait::ForEvents:
+            glfwWaitEvents();
+            break;
+        case RedrawPacer::Wait::Until:
+            glfwPollEvents();
+            // Events that arrive meanwhile are taken in and drawn at `due`.
+            for (double left = seconds_until(next.due);
+                 left > 0.0 && !glfwWindowShouldClose(window); left = seconds_until(next.due)) {
+                glfwWaitEventsTimeout(left);
+            }
+            break;
+    }
+}
+
+void main_loop(AppWindow& window, ImGuiSession& imgui, FrameObserver* observer) {
+    GlfwClipboard clipboard(window.handle());
+    GtkFileDialog file_dialog(window.handle());
+    RedrawPacer pacer(busy_frame_interval(primary_monitor_refresh_rate(), kMaxBusyFrameRate));
+    WidgetRecordList widgets;
+    AppState state;
+
+    while (!glfwWindowShouldClose(window.handle())) {
+        WindowEvents& events = window.events();
+        if (std::exchange(events.input_seen, false)) {
+            pacer.input_seen();
+        }
+
+        imgui.begin_frame();
+        widgets.clear();
+        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading);
+        FrameContext frame{ui, clipboard, file_dialog, Clock::now()};
+        frame.dropped_file = std::exchange(events.dropped_file, std::nullopt);
+        update(state, frame);
+        imgui.render(window.handle());
+        glfwSwapBuffers(window.handle());
+
+        pacer.frame_drawn(frame.now, frame.redraw_requested);
+        if (observer != nullptr) {
+            observer->frame_drawn(widgets);
+        }
+        if (!glfwWindowShouldClose(window.handle())) {
+            wait_for_next_frame(window.handle(), pacer.next_frame());
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> run_app(FrameObserver* observer) {
+    try {
+        const std::optional<RgbaImage> icon = decode_png_rgba(window_icon_png());
+        if (!icon) {
+            return "the built-in window icon cannot be decoded";
+        }
+        GlfwSession glfw;
+        const float scale = primary_monitor_scale();
+        AppWindow window(scale, *icon);
+        ImGuiSession imgui(window.handle(), scale);
+        main_loop(window, imgui, observer);
+    } catch (const StartupError& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+void end_process(const std::optional<std::string>& error) {
+    if (error) {
+        std::fprintf(stderr, "Error: %s\n", error->c_str());
+    }
+    std::fflush(nullptr);
+    // Worker threads may still run: skip the exit handlers of libraries they
+    // may be using at this moment, and do not wait for them.
+    std::quick_exit(error ? EXIT_FAILURE : EXIT_SUCCESS);
+}
+
+}  // namespace hashgen

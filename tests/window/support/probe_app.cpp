@@ -1,0 +1,99 @@
+#include "support/probe_app.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "main/widget_record_text.hpp"
+#include "support/wait_until.hpp"
+#include "support/x_client.hpp"
+
+namespace hashgen::window_test {
+
+std::filesystem::path program_path() {
+    return std::filesystem::path(HASHGEN_BINARY_DIR) / "src" / "hash-generator";
+}
+
+std::filesystem::path probe_path() {
+    return std::filesystem::path(HASHGEN_BINARY_DIR) / "src" / "hash-generator-probe";
+}
+
+namespace {
+
+std::filesystem::path record_file(const TempDir& folder) {
+    return folder.path() / "widgets.txt";
+}
+
+}  // namespace
+
+ProbeApp::ProbeApp(const XvfbSession& x) : x_(x) {
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{probe_path().string(), record_file(folder_).string()},
+        x.environment(), folder_.path() / "stdout.txt", folder_.path() / "stderr.txt");
+    const auto window = find_window(x, process_->pid(), "Hash Generator", kWindowTimeout);
+    if (!window) {
+        throw std::runtime_error("the window did not appear");
+    }
+    window_ = *window;
+    if (!wait_for([](const WidgetRecordList& widgets) { return !widgets.empty(); })) {
+        throw std::runtime_error("no frame was drawn");
+    }
+}
+
+ScreenRect ProbeApp::client_rect() const {
+    const auto rect = window_rect(x_, window_);
+    if (!rect) {
+        throw std::runtime_error("xwininfo cannot see the window");
+    }
+    return *rect;
+}
+
+WidgetRecordList ProbeApp::widgets() const {
+    std::ifstream in(record_file(folder_), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return widget_records_from_text(text).value_or(WidgetRecordList{});
+}
+
+bool ProbeApp::wait_for(const std::function<bool(const WidgetRecordList&)>& condition,
+                        std::chrono::milliseconds timeout) const {
+    return wait_until([&] { return condition(widgets()); }, timeout);
+}
+
+void ProbeApp::click(WidgetKind kind, std::string_view text) {
+    const auto widget = find_widget(widgets(), kind, text);
+    if (!widget) {
+        throw std::runtime_error("no widget \"" + std::string(text) + "\" to click");
+    }
+    const ScreenRect window = client_rect();
+    click_at(x_, window.x + static_cast<int>(std::lround(widget->rect.x + widget->rect.width / 2)),
+             window.y + static_cast<int>(std::lround(widget->rect.y + widget->rect.height / 2)));
+}
+
+std::optional<ExitStatus> ProbeApp::close(std::chrono::milliseconds timeout) {
+    if (!send_close_request(x_.display(), window_)) {
+        return std::nullopt;
+    }
+    return process_->wait_for_exit(timeout);
+}
+
+std::optional<WidgetRecord> find_widget(const WidgetRecordList& widgets, WidgetKind kind,
+                                        std::string_view text) {
+    for (const WidgetRecord& widget : widgets) {
+        if (widget.kind == kind && widget.text == text) {
+            return widget;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> status_text(const WidgetRecordList& widgets) {
+    for (std::size_t i = 0; i + 1 < widgets.size(); ++i) {
+        if (widgets[i].kind == WidgetKind::Label && widgets[i].text == "Status:") {
+            return widgets[i + 1].text;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace hashgen::window_test

@@ -1,0 +1,61 @@
+#pragma once
+
+// The window probe (the program plus a widget-record writer) running on a
+// test session, with ways to find and click its widgets.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/ui.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+#include "support/x_tools.hpp"
+#include "support/xvfb_session.hpp"
+
+namespace hashgen::window_test {
+
+inline constexpr std::chrono::milliseconds kWindowTimeout{20000};
+
+std::filesystem::path program_path();  // the program
+std::filesystem::path probe_path();    // the program with the window probe
+
+class ProbeApp {
+  public:
+    // Starts the probe and waits for its window and first frame; throws
+    // std::runtime_error when they do not come.
+    explicit ProbeApp(const XvfbSession& x);
+
+    ChildProcess& process() { return *process_; }
+    unsigned long window() const { return window_; }
+    ScreenRect client_rect() const;  // where the window is on the screen now
+
+    // The widgets of the latest frame that differed from the one before.
+    WidgetRecordList widgets() const;
+    // Waits until the latest record satisfies `condition`.
+    bool wait_for(const std::function<bool(const WidgetRecordList&)>& condition,
+                  std::chrono::milliseconds timeout = kWindowTimeout) const;
+
+    // Clicks the middle of the first widget of that kind and text in the latest record.
+    void click(WidgetKind kind, std::string_view text);
+
+    // Asks the window to close as a window manager would, and waits for the exit.
+    std::optional<ExitStatus> close(std::chrono::milliseconds timeout = kWindowTimeout);
+
+  private:
+    const XvfbSession& x_;
+    TempDir folder_;
+    std::unique_ptr<ChildProcess> process_;
+    unsigned long window_ = 0;
+};
+
+// The first widget of that kind and text, if drawn.
+std::optional<WidgetRecord> find_widget(const WidgetRecordList& widgets, WidgetKind kind,
+                                        std::string_view text);
+
+// The text of the label right after the "Status:" label.
+std::optional<std::string> status_text(const WidgetRecordList& widgets);
+
+}  // namespace hashgen::window_test

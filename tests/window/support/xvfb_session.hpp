@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace hashgen::window_test {
+
+// A private virtual X display (1024x768x24, no TCP) with a private home and
+// XDG folders, for running the program and the X tools against it.
+class XvfbSession {
+  public:
+    XvfbSession();  // throws when Xvfb does not come up
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    const std::string& display() const { return display_; }
+    const std::filesystem::path& home() const { return home_.path(); }
+    // The environment for programs on this display.
+    const Environment& environment() const { return environment_; }
+    // The same without DISPLAY: a program started with it finds no display.
+    Environment environment_without_display() const;
+
+  private:
+    TempDir home_;
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+    Environment environment_;
+};
+
+}  // namespace hashgen::window_test

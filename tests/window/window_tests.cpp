@@ -1,0 +1,145 @@
+// The real program in a real X window on a private virtual display, driven
+// with X events.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "support/probe_app.hpp"
+#include "support/rgba_image.hpp"
+#include "support/wait_until.hpp"
+#include "support/x_tools.hpp"
+#include "support/xvfb_session.hpp"
+
+namespace hashgen::window_test {
+namespace {
+
+class RealWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_ = std::make_unique<XvfbSession>(); }
+    static void TearDownTestSuite() { session_.reset(); }
+
+    static const XvfbSession& x() { return *session_; }
+
+  private:
+    static std::unique_ptr<XvfbSession> session_;  // one display for the whole program
+};
+
+std::unique_ptr<XvfbSession> RealWindow::session_;
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(RealWindow, IsAFixedSize550By600WindowWithTitleAndIcon) {
+    ProbeApp app(x());
+
+    EXPECT_EQ(window_property(x(), app.window(), "WM_NAME"), "WM_NAME = \"Hash Generator\"\n");
+    const ScreenRect rect = app.client_rect();
+    EXPECT_EQ(rect.width, 550);
+    EXPECT_EQ(rect.height, 600);
+
+    const std::string hints = window_property(x(), app.window(), "WM_NORMAL_HINTS");
+    EXPECT_NE(hints.find("program specified minimum size: 550 by 600"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("program specified maximum size: 550 by 600"), std::string::npos) << hints;
+
+    // The icon property starts with the width and height of its first image.
+    EXPECT_EQ(window_property(x(), app.window(), "_NET_WM_ICON", "32c", "=$0,$1\n"),
+              "_NET_WM_ICON=64,64\n");
+}
+
+TEST_F(RealWindow, TabsSwitchOnRealClicks) {
+    ProbeApp app(x());
+    const auto selected = [](const WidgetRecordList& widgets, std::string_view tab) {
+        const auto widget = find_widget(widgets, WidgetKind::Selectable, tab);
+        return widget && widget->selected;
+    };
+    ASSERT_TRUE(selected(app.widgets(), "Text Hash"));
+    EXPECT_EQ(status_text(app.widgets()), "Ready");
+
+    struct Step {
+        std::string_view tab;
+        std::string_view status;
+    };
+    for (const Step step : {Step{"File Hash", "Switched to File Hash mode"},
+                            Step{"Settings", "Switched to Settings mode"},
+                            Step{"Text Hash", "Switched to Text Hash mode"}}) {
+        app.click(WidgetKind::Selectable, step.tab);
+        EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+            return selected(widgets, step.tab) && status_text(widgets) == step.status;
+        })) << step.tab;
+        for (std::string_view other : {"Text Hash", "File Hash", "Settings"}) {
+            if (other != step.tab) {
+                EXPECT_FALSE(selected(app.widgets(), other)) << other;
+            }
+        }
+    }
+}
+
+TEST_F(RealWindow, UsesNoCpuWhileIdle) {
+    ProbeApp app(x());
+    const pid_t pid = app.process().pid();
+    // Let the frames that follow start-up finish.
+    long settled = cpu_ticks(pid);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            std::this_thread::sleep_for(300ms);
+            const long now = cpu_ticks(pid);
+            return std::exchange(settled, now) == now;
+        },
+        kWindowTimeout));
+
+    const long before = cpu_ticks(pid);
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(cpu_ticks(pid) - before, 0) << "CPU ticks used in 5 s of idling";
+}
+
+TEST_F(RealWindow, FirstFrameIsDark) {
+    ProbeApp app(x());
+    TempDir folder;
+    const auto shot = folder.path() / "first-frame.png";
+    ASSERT_TRUE(screenshot(x(), app.client_rect(), shot));
+    if (const char* keep = std::getenv("HASHGEN_SCREENSHOT_DIR")) {
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "first-frame.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const auto image = load_png(shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 550);
+    EXPECT_EQ(image->height, 600);
+    EXPECT_LT(mean_luminance(*image), 40.0);
+}
+
+TEST_F(RealWindow, CloseRequestEndsWithStatusZero) {
+    ProbeApp app(x());
+    const auto status = app.close();
+    ASSERT_TRUE(status) << "still running after the close request";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(RealWindow, WithoutADisplayFailsWithOneErrorLine) {
+    TempDir folder;
+    const auto stderr_file = folder.path() / "stderr.txt";
+    ChildProcess program({program_path().string()}, x().environment_without_display(), std::nullopt,
+                         stderr_file);
+    const auto status = program.wait_for_exit(kWindowTimeout);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 1);
+
+    const std::string error = read_file(stderr_file);
+    EXPECT_TRUE(error.starts_with("Error: ")) << error;
+    EXPECT_GT(error.size(), std::string("Error: \n").size()) << "no description: " << error;
+    EXPECT_TRUE(error.ends_with('\n')) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+}  // namespace
+}  // namespace hashgen::window_test
