@@ -1,0 +1,222 @@
+#include "hashing/generate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "app/app_state.hpp"
+#include "buffer/buffer_actions.hpp"
+#include "child_process.hpp"
+#include "hash_run.hpp"
+#include "temp_dir.hpp"
+#include "wait_for.hpp"
+
+namespace hashgen {
+namespace {
+
+constexpr std::size_t kMiB = 1'048'576;
+
+const Clock::time_point kNow = Clock::time_point{} + std::chrono::hours(5);
+
+TEST(GenerateText, HashesTheInputAndNamesTheAlgorithm) {
+    AppState state;
+    state.error_message = "Error generating hash: earlier";
+    state.compare_result = true;
+    generate(state, HashAlgorithm::Sha256, kNow);
+    EXPECT_EQ(state.output_text,
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(state.status_message, "SHA-256 hash generated");
+    EXPECT_FALSE(state.error_message);
+    EXPECT_FALSE(state.compare_result);
+    EXPECT_FALSE(state.is_hashing);
+    EXPECT_FALSE(state.hash_start);
+    EXPECT_EQ(state.elapsed_text, "");
+
+    state.input_text = "h\xc3\xa9llo";
+    generate(state, HashAlgorithm::Crc32, kNow);
+    EXPECT_EQ(state.output_text, digest_text(HashAlgorithm::Crc32, "h\xc3\xa9llo"));
+    EXPECT_EQ(state.status_message, "CRC32 hash generated");
+}
+
+TEST(Generate, DoesNothingWhileAFileHashRuns) {
+    for (Mode mode : {Mode::TextHash, Mode::FileHash}) {
+        AppState state;
+        state.mode = mode;
+        state.is_hashing = true;
+        state.input_text = "abc";
+        state.output_text = "earlier";
+        state.error_message = "Error generating hash: earlier";
+        state.compare_result = false;
+        state.status_message = "Generating hash... 42.0% (1.000s)";
+        generate(state, HashAlgorithm::Md5, kNow);
+        EXPECT_EQ(state.output_text, "earlier");
+        EXPECT_EQ(state.error_message, "Error generating hash: earlier");
+        EXPECT_EQ(state.compare_result, false);
+        EXPECT_EQ(state.status_message, "Generating hash... 42.0% (1.000s)");
+        EXPECT_FALSE(state.hash_start);
+    }
+}
+
+TEST(Generate, OnTheSettingsScreenOnlyClearsTheOldOutcome) {
+    AppState state;
+    state.mode = Mode::Settings;
+    state.error_message = "x";
+    state.compare_result = true;
+    state.status_message = "Ready?";
+    generate(state, HashAlgorithm::Md5, kNow);
+    EXPECT_FALSE(state.error_message);
+    EXPECT_FALSE(state.compare_result);
+    EXPECT_EQ(state.status_message, "Ready?");
+    EXPECT_EQ(state.output_text, "");
+}
+
+struct RefusedCase {
+    bool file;
+    bool buffer;
+    const char* error_message;
+    const char* status_message;
+};
+
+TEST(GenerateFile, RefusesWithoutAFileFirstThenWithoutABuffer) {
+    const RefusedCase cases[] = {
+        {false, false, "No file selected", "Hash generation failed"},
+        {false, true, "No file selected", "Hash generation failed"},
+        {true, false, "No memory buffer allocated. Go to Settings to allocate memory first.",
+         "Hash generation failed - no buffer allocated"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.error_message);
+        AppState state;
+        state.mode = Mode::FileHash;
+        state.output_text = "earlier digest";
+        state.compare_result = true;
+        if (refused.file) {
+            state.selected_file = "/nonexistent/file.bin";
+        }
+        if (refused.buffer) {
+            state.work_buffer = std::get<WorkBuffer>(create_work_buffer(1));
+        }
+        generate(state, HashAlgorithm::Sha1, kNow);
+        EXPECT_EQ(state.error_message, refused.error_message);
+        EXPECT_EQ(state.status_message, refused.status_message);
+        EXPECT_FALSE(state.compare_result);
+        EXPECT_EQ(state.output_text, "earlier digest");
+        EXPECT_EQ(state.selected_file.has_value(), refused.file);
+        EXPECT_EQ(state.work_buffer.has_value(), refused.buffer);
+        EXPECT_FALSE(state.is_hashing);
+        EXPECT_FALSE(state.result_receiver);
+        EXPECT_FALSE(state.progress_receiver);
+        EXPECT_FALSE(state.hash_start);
+    }
+}
+
+class GenerateFileJob : public ::testing::Test {
+  protected:
+    GenerateFileJob() {
+        bytes = test::patterned_bytes(5 * kMiB / 2);
+        test::write_file(dir / "input.bin", bytes);
+        state.mode = Mode::FileHash;
+        state.selected_file = dir / "input.bin";
+        state.work_buffer = std::get<WorkBuffer>(create_work_buffer(1));
+        state.allocated_buffer_mb = 1;
+        state.output_text = "earlier digest";
+        state.error_message = "Error generating hash: earlier";
+        state.last_hash_duration = std::chrono::seconds(3);
+        state.elapsed_text = "3.000s";
+    }
+
+    test::TempDir dir;
+    std::vector<std::byte> bytes;
+    AppState state;
+};
+
+// The whole road: the job starts with the busy state set, the worker's
+// progress and result come back over the channels, the buffer is re-created.
+TEST_F(GenerateFileJob, RunsTheWorkerAndDeliversProgressThenTheDigest) {
+    const void* lent_block = state.work_buffer->bytes().data();
+    generate(state, HashAlgorithm::Crc32, kNow);
+
+    EXPECT_TRUE(state.is_hashing);
+    EXPECT_EQ(state.progress_percent, 0.0f);
+    EXPECT_EQ(state.hash_start, kNow);
+    EXPECT_FALSE(state.last_hash_duration);
+    EXPECT_EQ(state.elapsed_text, "0s");
+    EXPECT_EQ(state.status_message, "Generating CRC32 hash... 0%");
+    EXPECT_EQ(state.output_text, "earlier digest");
+    EXPECT_FALSE(state.error_message);
+    EXPECT_FALSE(state.work_buffer);
+    EXPECT_EQ(state.selected_file, dir / "input.bin");
+    ASSERT_TRUE(state.result_receiver);
+    ASSERT_TRUE(state.progress_receiver);
+
+    auto result = test::wait_for(*state.result_receiver);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(test::describe(*result), "ok " + digest_text(HashAlgorithm::Crc32, bytes));
+    // All progress was sent before the result, and the worker let go of the
+    // buffer before sending it.
+    std::vector<float> progress;
+    while (auto update = state.progress_receiver->try_receive()) {
+        progress.push_back(update->percent);
+    }
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, 40.0f, 80.0f, 100.0f}));
+    EXPECT_EQ(state.progress_receiver->status(), ReceiveStatus::Disconnected);
+    EXPECT_FALSE(test::is_mapped(lent_block));
+
+    reallocate_work_buffer(state, state.allocated_buffer_mb);
+    ASSERT_TRUE(state.work_buffer);
+    EXPECT_EQ(state.work_buffer->size(), kMiB);
+    EXPECT_EQ(state.buffer_status, "Successfully allocated 1 MB");
+}
+
+TEST_F(GenerateFileJob, ReplacesReceiversOfAnEarlierJob) {
+    auto [old_result_sender, old_result_receiver] = make_channel<FileHashResult>();
+    auto [old_progress_sender, old_progress_receiver] = make_channel<ProgressUpdate>();
+    state.result_receiver = std::move(old_result_receiver);
+    state.progress_receiver = std::move(old_progress_receiver);
+    generate(state, HashAlgorithm::Md5, kNow);
+    EXPECT_FALSE(old_result_sender.send(HashSucceeded{"stale"}));
+    EXPECT_FALSE(old_progress_sender.send(ProgressUpdate{1.0f}));
+    auto result = test::wait_for(*state.result_receiver);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(test::describe(*result), "ok " + digest_text(HashAlgorithm::Md5, bytes));
+}
+
+TEST_F(GenerateFileJob, MissingFileComesBackAsTheWorkersErrorText) {
+    state.selected_file = dir / "vanished.bin";
+    generate(state, HashAlgorithm::Sha384, kNow);
+    ASSERT_TRUE(state.is_hashing);
+    auto result = test::wait_for(*state.result_receiver);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(test::describe(*result), "error No such file or directory (os error 2)");
+    EXPECT_FALSE(state.progress_receiver->try_receive());
+}
+
+// The child runs as an unprivileged user allowed no new thread at all.
+TEST(ThreadRefused, ActionsLeaveNothingHalfStarted) {
+    test::TempDir dir;
+    test::write_file(dir / "input.bin", test::patterned_bytes(10));
+    const auto child =
+        test::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                         test::probe_path(), "no-threads", (dir / "input.bin").string()});
+    ASSERT_EQ(child.exit_code, 0);
+    const std::string refused =
+        "Failed to allocate 16 MB: could not start the allocation thread: "
+        "Resource temporarily unavailable (os error 11)";
+    EXPECT_EQ(child.lines,
+              (std::vector<std::string>{
+                  "allocation buffer=0 allocating=0 allocated_mb=16",
+                  "allocation buffer_status=" + refused,
+                  "allocation status_message=" + refused,
+                  "allocation receiver=0",
+                  "generate hashing=0 buffer_bytes=2097152 receivers=00 start=0",
+                  "generate elapsed=1.500s last_duration_ms=1500",
+                  "generate error_message=Could not start the hashing thread: Resource "
+                  "temporarily unavailable (os error 11)",
+                  "generate status_message=Hash generation failed - could not start the hashing "
+                  "thread",
+              }));
+}
+
+}  // namespace
+}  // namespace hashgen

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.hpp"
+#include "hash_run.hpp"
+#include "hashing/hash_file.hpp"
+#include "temp_dir.hpp"
+
+namespace hashgen {
+namespace {
+
+using test::describe;
+using test::run_hash_file;
+
+constexpr std::size_t kMiB = 1'048'576;
+
+// Ordinal of MD5 as the probe takes it on its command line.
+const std::string kMd5 = std::to_string(static_cast<int>(HashAlgorithm::Md5));
+
+class HashFileFault : public ::testing::Test {
+  protected:
+    std::filesystem::path file_with(std::size_t size) {
+        const auto path = dir / "data.bin";
+        bytes = test::patterned_bytes(size);
+        test::write_file(path, bytes);
+        return path;
+    }
+    std::string md5_of_first(std::size_t count) const {
+        return digest_text(HashAlgorithm::Md5, std::span(bytes).first(count));
+    }
+
+    test::TempDir dir;
+    std::vector<std::byte> bytes;
+};
+
+TEST_F(HashFileFault, MissingFileFailsBeforeAnyProgress) {
+    const auto run = run_hash_file(dir / "gone.bin", HashAlgorithm::Sha256, 1);
+    EXPECT_EQ(describe(run.result), "error No such file or directory (os error 2)");
+    EXPECT_TRUE(run.progress.empty());
+    EXPECT_TRUE(run.progress_sender_released);
+    EXPECT_TRUE(run.buffer_released);
+    EXPECT_TRUE(run.descriptors_unchanged);
+}
+
+// A directory opens like a file; the first read is what fails.
+TEST_F(HashFileFault, DirectoryFailsOnTheFirstRead) {
+    const auto run = run_hash_file(dir.path(), HashAlgorithm::Sha256, 1);
+    EXPECT_EQ(describe(run.result), "error Is a directory (os error 21)");
+    EXPECT_EQ(run.progress, std::vector<float>{0.0f});
+    EXPECT_TRUE(run.progress_sender_released);
+    EXPECT_TRUE(run.buffer_released);
+    EXPECT_TRUE(run.descriptors_unchanged);
+}
+
+// Root reads any file, so the probe runs as an unprivileged user.
+TEST_F(HashFileFault, UnreadableFileFailsWithPermissionDenied) {
+    const auto path = file_with(100);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto child =
+        test::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                         test::probe_path(), "hash", kMd5, "1", path.string()});
+    EXPECT_EQ(child.exit_code, 0);
+    EXPECT_EQ(child.lines, std::vector<std::string>{"error Permission denied (os error 13)"});
+}
+
+// strace fails the second read of this one file with EIO.
+TEST_F(HashFileFault, ReadErrorMidFileEndsTheJobWithTheErrorText) {
+    const auto path = file_with(2 * kMiB);
+    const auto child = test::run_child({"strace", "-f", "-o", "/dev/null", "-P", path.string(),
+                                        "-e", "trace=read", "-e", "inject=read:error=EIO:when=2",
+                                        test::probe_path(), "hash", kMd5, "1", path.string()});
+    EXPECT_EQ(child.exit_code, 0);
+    EXPECT_EQ(child.lines, (std::vector<std::string>{"progress 0.000000", "progress 50.000000",
+                                                     "error Input/output error (os error 5)"}));
+}
+
+// strace holds the second read of the file for two seconds; the test changes
+// the file in that pause, right after the first read's progress arrived.
+class FileChangedDuringRead : public HashFileFault {
+  protected:
+    std::vector<std::string> hash_while(std::size_t size,
+                                        const std::function<void(const std::string&)>& change) {
+        const auto path = file_with(size);
+        test::ChildProcess child({"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e",
+                                  "trace=read", "-e", "inject=read:delay_enter=2000000:when=2",
+                                  test::probe_path(), "hash", kMd5, "1", path.string()});
+        std::vector<std::string> lines;
+        while (auto line = child.read_line()) {
+            lines.push_back(*line);
+            if (lines.size() == 2) {
+                change(path.string());
+            }
+        }
+        EXPECT_EQ(child.wait(), 0);
+        return lines;
+    }
+};
+
+TEST_F(FileChangedDuringRead, TruncatedFileEndsEarlyBelowOneHundred) {
+    const auto lines = hash_while(4 * kMiB, [](const std::string& path) {
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(3 * kMiB / 2)), 0);
+    });
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"progress 0.000000", "progress 25.000000",
+                                        "progress 37.500000", "ok " + md5_of_first(3 * kMiB / 2)}));
+}
+
+TEST_F(FileChangedDuringRead, GrownFileIsReadToItsNewEndAboveOneHundred) {
+    std::vector<std::byte> appended;
+    const auto lines = hash_while(2 * kMiB, [&](const std::string& path) {
+        appended = test::patterned_bytes(kMiB + 10, 2);
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(appended.data()),
+                  static_cast<std::streamsize>(appended.size()));
+    });
+    std::vector<std::byte> whole = bytes;
+    whole.insert(whole.end(), appended.begin(), appended.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"progress 0.000000", "progress 50.000000",
+                                               "progress 100.000000", "progress 150.000000",
+                                               "ok " + digest_text(HashAlgorithm::Md5, whole)}));
+}
+
+// Nobody listens any more: the worker still reads to the end, releases
+// everything and ends.
+TEST_F(HashFileFault, WorkerWithDroppedReceiversFinishesAndEnds) {
+    const auto path = file_with(3 * kMiB);
+    auto buffer = std::get<WorkBuffer>(create_work_buffer(1));
+    const void* block = buffer.bytes().data();
+    auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
+    auto [result_sender, result_receiver] = make_channel<FileHashResult>();
+    { auto gone = std::move(progress_receiver); }
+    { auto gone = std::move(result_receiver); }
+    const std::size_t descriptors = test::open_descriptor_count();
+
+    std::thread worker(run_file_worker, path, HashAlgorithm::Sha512, std::move(buffer),
+                       std::move(progress_sender), std::move(result_sender));
+    worker.join();
+    EXPECT_FALSE(test::is_mapped(block));
+    EXPECT_EQ(test::open_descriptor_count(), descriptors);
+}
+
+// By the time the result can be received, the buffer, the file and the
+// progress channel are all gone, and exactly one result comes.
+TEST_F(HashFileFault, WorkerReleasesEverythingBeforeItsOneResult) {
+    const auto path = file_with(3 * kMiB);
+    auto buffer = std::get<WorkBuffer>(create_work_buffer(2));
+    const void* block = buffer.bytes().data();
+    auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
+    auto [result_sender, result_receiver] = make_channel<FileHashResult>();
+    const std::size_t descriptors = test::open_descriptor_count();
+
+    std::thread worker(run_file_worker, path, HashAlgorithm::Sha512, std::move(buffer),
+                       std::move(progress_sender), std::move(result_sender));
+    std::optional<FileHashResult> result;
+    while (!(result = result_receiver.try_receive())) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(test::is_mapped(block));
+    EXPECT_EQ(test::open_descriptor_count(), descriptors);
+    std::vector<float> progress;
+    while (auto update = progress_receiver.try_receive()) {
+        progress.push_back(update->percent);
+    }
+    EXPECT_EQ(progress_receiver.status(), ReceiveStatus::Disconnected);
+    const float two_thirds = static_cast<float>(2 * kMiB) / static_cast<float>(3 * kMiB) * 100.0f;
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, two_thirds, 100.0f}));
+    EXPECT_EQ(describe(*result), "ok " + digest_text(HashAlgorithm::Sha512, bytes));
+    worker.join();
+    EXPECT_FALSE(result_receiver.try_receive());
+    EXPECT_EQ(result_receiver.status(), ReceiveStatus::Disconnected);
+}
+
+}  // namespace
+}  // namespace hashgen

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/messages.hpp"
+#include "hashing/hash_algorithm.hpp"
+
+namespace hashgen::test {
+
+// What one hash_file call on the test's thread produced.
+struct HashRun {
+    FileHashResult result;
+    std::vector<float> progress;
+    bool progress_sender_released = false;
+    bool buffer_released = false;
+    bool descriptors_unchanged = false;
+};
+
+HashRun run_hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
+                      std::uint64_t buffer_mb);
+
+// Whether any page of the process is mapped at this address.
+bool is_mapped(const void* address);
+// How many file descriptors the process holds open.
+std::size_t open_descriptor_count();
+
+// "ok <digest text>" or "error <error text>".
+std::string describe(const FileHashResult& result);
+
+}  // namespace hashgen::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hashgen::test {
+
+// A fresh directory under the system temp folder, removed with everything in
+// it when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Bytes that differ from position to position, so a misplaced or repeated
+// piece changes every digest.
+std::vector<std::byte> patterned_bytes(std::size_t count, unsigned seed = 1);
+
+void write_file(const std::filesystem::path& path, std::span<const std::byte> bytes);
+std::vector<std::byte> read_whole_file(const std::filesystem::path& path);
+
+}  // namespace hashgen::test
