@@ -224,6 +224,10 @@ void Ui::spinner() {
     record(WidgetKind::Spinner);
 }
 
+void Ui::align_row_text_to_frames() {
+    ImGui::AlignTextToFramePadding();
+}
+
 void Ui::begin_column() {
     place();
     ImGui::BeginGroup();

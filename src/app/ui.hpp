@@ -77,6 +77,9 @@ class Ui {
     void multiline_text_box(std::string_view id, std::string& text, int visible_lines);
     void progress_bar(float fraction, std::string_view overlay, bool animate);
     void spinner();
+    // Lowers the labels of the row about to start to the text line of the
+    // framed widgets (text boxes, buttons) on it. Call before its first widget.
+    void align_row_text_to_frames();
     void begin_column();  // a vertical group placed as one item of a row
     void end_column();
 

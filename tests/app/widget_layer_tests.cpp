@@ -126,6 +126,20 @@ TEST(WidgetLayer, TextBoxesEditTheirStringAndKeepTheirHeight) {
     EXPECT_EQ(ui.find_text_box("lines")->kind, WidgetKind::MultilineTextBox);
 }
 
+TEST(WidgetLayer, RowLabelCanSitOnTheTextLineOfItsTextBox) {
+    HeadlessUi ui;
+    std::string expected;
+    ui.replace_update([&](Ui& draw) {
+        draw.align_row_text_to_frames();
+        draw.label("Expected:");
+        draw.same_line();
+        draw.text_box("expected", expected);
+    });
+    ui.frame();
+    EXPECT_FLOAT_EQ(ui.find("Expected:")->rect.y - ui.find_text_box("expected")->rect.y,
+                    ImGui::GetStyle().FramePadding.y);
+}
+
 TEST(WidgetLayer, ColumnSitsOnTheRowItFollows) {
     HeadlessUi ui;
     ui.replace_update([](Ui& draw) {
