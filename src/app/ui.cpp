@@ -11,10 +11,18 @@ namespace hashgen {
 
 namespace {
 
-ImU32 to_imgui_colour(Rgb colour, float alpha = 1.0f) {
-    return ImGui::GetColorU32(ImVec4(static_cast<float>(colour.r) / 255.0f,
-                                     static_cast<float>(colour.g) / 255.0f,
-                                     static_cast<float>(colour.b) / 255.0f, alpha));
+ImU32 to_imgui_colour(Rgb colour) {
+    return IM_COL32(colour.r, colour.g, colour.b, 255);
+}
+
+// A null view (an empty std::string_view{}) would make ImGui measure a null
+// C string; every empty text is drawn as "".
+void draw_text(std::string_view text) {
+    if (text.empty()) {
+        ImGui::TextUnformatted("");
+    } else {
+        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    }
 }
 
 // ImGui's clock wrapped into [0, period) as a float, for animations.
@@ -113,7 +121,7 @@ void Ui::heading(std::string_view text) {
     if (heading_font_ != nullptr) {
         ImGui::PushFont(heading_font_);
     }
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    draw_text(text);
     if (heading_font_ != nullptr) {
         ImGui::PopFont();
     }
@@ -125,7 +133,7 @@ void Ui::label(std::string_view text, std::optional<Rgb> colour) {
     if (colour) {
         ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_colour(*colour));
     }
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    draw_text(text);
     if (colour) {
         ImGui::PopStyleColor();
     }

@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 
 #include "support/headless_ui.hpp"
 
@@ -97,11 +98,13 @@ TEST(WidgetLayer, ColourIsRecordedOnlyWhenNamed) {
         draw.label("plain");
         draw.label("ok", kGreen);
         draw.label("bad", kRed);
+        draw.label(std::string_view{});  // an empty line, not a crash
     });
     ui.frame();
     EXPECT_FALSE(ui.find("plain")->colour.has_value());
     EXPECT_EQ(ui.find("ok")->colour, kGreen);
     EXPECT_EQ(ui.find("bad")->colour, kRed);
+    EXPECT_EQ(ui.widgets().back().text, "");
 }
 
 TEST(WidgetLayer, TextBoxesEditTheirStringAndKeepTheirHeight) {
