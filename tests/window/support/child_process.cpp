@@ -49,8 +49,8 @@ class SpawnActions {
 
 void redirect(SpawnActions& actions, int fd, const std::optional<std::filesystem::path>& file) {
     const std::string path = file ? file->string() : "/dev/null";
-    posix_spawn_file_actions_addopen(actions.get(), fd, path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(actions.get(), fd, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
 }
 
 }  // namespace

@@ -25,12 +25,19 @@ std::filesystem::path record_file(const TempDir& folder) {
     return folder.path() / "widgets.txt";
 }
 
+std::filesystem::path frame_count_file(const TempDir& folder) {
+    return folder.path() / "frames.txt";
+}
+
 }  // namespace
 
-ProbeApp::ProbeApp(const XvfbSession& x) : x_(x) {
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{probe_path().string(), record_file(folder_).string()},
-        x.environment(), folder_.path() / "stdout.txt", folder_.path() / "stderr.txt");
+ProbeApp::ProbeApp(const XvfbSession& x, bool count_frames) : x_(x) {
+    std::vector<std::string> argv{probe_path().string(), record_file(folder_).string()};
+    if (count_frames) {
+        argv.push_back(frame_count_file(folder_).string());
+    }
+    process_ = std::make_unique<ChildProcess>(argv, x.environment(), folder_.path() / "stdout.txt",
+                                              folder_.path() / "stderr.txt");
     const auto window = find_window(x, process_->pid(), "Hash Generator", kWindowTimeout);
     if (!window) {
         throw std::runtime_error("the window did not appear");
@@ -53,6 +60,15 @@ WidgetRecordList ProbeApp::widgets() const {
     std::ifstream in(record_file(folder_), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return widget_records_from_text(text).value_or(WidgetRecordList{});
+}
+
+std::optional<std::uint64_t> ProbeApp::frames_drawn() const {
+    std::ifstream in(frame_count_file(folder_));
+    std::uint64_t frames = 0;
+    if (in >> frames) {
+        return frames;
+    }
+    return std::nullopt;
 }
 
 bool ProbeApp::wait_for(const std::function<bool(const WidgetRecordList&)>& condition,

@@ -3,6 +3,7 @@
 // The window probe (the program plus a widget-record writer) running on a
 // test session, with ways to find and click its widgets.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,8 +26,9 @@ std::filesystem::path probe_path();    // the program with the window probe
 class ProbeApp {
   public:
     // Starts the probe and waits for its window and first frame; throws
-    // std::runtime_error when they do not come.
-    explicit ProbeApp(const XvfbSession& x);
+    // std::runtime_error when they do not come. With count_frames the probe
+    // also reports how many frames it has drawn (frames_drawn).
+    explicit ProbeApp(const XvfbSession& x, bool count_frames = false);
 
     ChildProcess& process() { return *process_; }
     unsigned long window() const { return window_; }
@@ -37,6 +39,9 @@ class ProbeApp {
     // Waits until the latest record satisfies `condition`.
     bool wait_for(const std::function<bool(const WidgetRecordList&)>& condition,
                   std::chrono::milliseconds timeout = kWindowTimeout) const;
+
+    // Frames drawn so far, as last reported (about five times a second).
+    std::optional<std::uint64_t> frames_drawn() const;
 
     // Clicks the middle of the first widget of that kind and text in the latest record.
     void click(WidgetKind kind, std::string_view text);
