@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/file_dialog_driver.hpp"
 #include "support/probe_app.hpp"
 #include "support/rgba_image.hpp"
 #include "support/wait_until.hpp"
@@ -120,6 +121,55 @@ TEST_F(RealWindow, CloseRequestEndsWithStatusZero) {
     ProbeApp app(x());
     const auto status = app.close();
     ASSERT_TRUE(status) << "still running after the close request";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(RealWindow, FileDialogHandsBackTheChosenFileAndCancelKeepsIt) {
+    ProbeApp app(x());
+    ASSERT_TRUE(open_file_hash_screen_with_buffer(app));
+    TempDir folder;
+    const auto file = folder.path() / "chosen file.txt";
+    std::ofstream(file) << "abc";
+
+    app.click(WidgetKind::Button, "Select File");
+    ASSERT_TRUE(choose_in_file_dialog(x(), app.process().pid(), app.window(), file));
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        return find_widget(widgets, WidgetKind::Label, "Selected: chosen file.txt") &&
+               status_text(widgets) == "Selected file: chosen file.txt";
+    }));
+
+    app.click(WidgetKind::Button, "Select File");
+    ASSERT_TRUE(cancel_file_dialog(x(), app.process().pid(), app.window()));
+    // The window draws again after the dialog, with the choice kept.
+    app.click(WidgetKind::Button, "SHA-256");
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        return find_widget(widgets, WidgetKind::Label, "Selected: chosen file.txt") &&
+               status_text(widgets).value_or("").starts_with("Hash generation completed in");
+    }));
+    EXPECT_TRUE(find_widget(app.widgets(), WidgetKind::MultilineTextBox,
+                            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+TEST_F(RealWindow, ClosingWhileAFileIsHashedEndsTheProcessAtOnce) {
+    ProbeApp app(x());
+    ASSERT_TRUE(open_file_hash_screen_with_buffer(app));
+    TempDir folder;
+    // 64 GiB without using disk space: hashing it takes minutes.
+    const auto file = folder.path() / "huge.bin";
+    std::ofstream{file};
+    std::filesystem::resize_file(file, std::uintmax_t{64} << 30);
+
+    app.click(WidgetKind::Button, "Select File");
+    ASSERT_TRUE(choose_in_file_dialog(x(), app.process().pid(), app.window(), file));
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        return find_widget(widgets, WidgetKind::Label, "Selected: huge.bin").has_value();
+    }));
+    app.click(WidgetKind::Button, "SHA3-512");
+    ASSERT_TRUE(app.wait_for(progress_bar_shown)) << "the hash did not start";
+
+    const auto status = app.close(3s);
+    ASSERT_TRUE(status) << "still running 3 s after the close request";
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 0);
 }

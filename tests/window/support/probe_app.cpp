@@ -113,3 +113,36 @@ std::optional<std::string> status_text(const WidgetRecordList& widgets) {
 }
 
 }  // namespace hashgen::window_test
+
+namespace hashgen::window_test {
+
+bool open_file_hash_screen_with_buffer(ProbeApp& app) {
+    const auto has = [&](WidgetKind kind, std::string_view text) {
+        return app.wait_for([&](const WidgetRecordList& widgets) {
+            return find_widget(widgets, kind, text).has_value();
+        });
+    };
+    app.click(WidgetKind::Selectable, "Settings");
+    if (!has(WidgetKind::Button, "Allocate Memory")) {
+        return false;
+    }
+    app.click(WidgetKind::Button, "Allocate Memory");
+    if (!app.wait_for([](const WidgetRecordList& widgets) {
+            return status_text(widgets) == "Successfully allocated 16 MB";
+        })) {
+        return false;
+    }
+    app.click(WidgetKind::Selectable, "File Hash");
+    return has(WidgetKind::Button, "Select File");
+}
+
+bool progress_bar_shown(const WidgetRecordList& widgets) {
+    for (const WidgetRecord& widget : widgets) {
+        if (widget.kind == WidgetKind::ProgressBar) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace hashgen::window_test

@@ -60,6 +60,13 @@ class ProbeApp {
 std::optional<WidgetRecord> find_widget(const WidgetRecordList& widgets, WidgetKind kind,
                                         std::string_view text);
 
+// Allocates the default buffer on the Settings screen, then opens the File
+// Hash screen. False when a step does not show its outcome.
+bool open_file_hash_screen_with_buffer(ProbeApp& app);
+
+// A progress bar is drawn (a file hash runs on the File Hash screen).
+bool progress_bar_shown(const WidgetRecordList& widgets);
+
 // The text of the label right after the "Status:" label.
 std::optional<std::string> status_text(const WidgetRecordList& widgets);
 

@@ -1,0 +1,77 @@
+#include "support/file_dialog_driver.hpp"
+
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "support/probe_app.hpp"
+#include "support/wait_until.hpp"
+#include "support/x_tools.hpp"
+
+namespace hashgen::window_test {
+
+namespace {
+
+std::optional<unsigned long> dialog_window(const XvfbSession& x, pid_t pid,
+                                           unsigned long main_window) {
+    const CommandResult result = run_command(
+        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, x.environment());
+    std::istringstream ids(result.output);
+    for (unsigned long id = 0; ids >> id;) {
+        if (id == main_window) {
+            continue;
+        }
+        const auto rect = window_rect(x, id);
+        if (rect && rect->width >= 300 && rect->height >= 200) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<unsigned long> wait_for_dialog(const XvfbSession& x, pid_t pid,
+                                             unsigned long main_window) {
+    std::optional<unsigned long> dialog;
+    wait_until(
+        [&] {
+            dialog = dialog_window(x, pid, main_window);
+            return dialog.has_value();
+        },
+        kWindowTimeout, 50ms);
+    if (dialog) {
+        // No window manager gives it the keyboard: take it.
+        run_command({"xdotool", "windowfocus", std::to_string(*dialog)}, x.environment());
+        std::this_thread::sleep_for(200ms);
+    }
+    return dialog;
+}
+
+bool wait_for_dialog_gone(const XvfbSession& x, pid_t pid, unsigned long main_window) {
+    return wait_until([&] { return !dialog_window(x, pid, main_window); }, kWindowTimeout, 50ms);
+}
+
+}  // namespace
+
+bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window,
+                           const std::filesystem::path& file) {
+    if (!wait_for_dialog(x, pid, main_window)) {
+        return false;
+    }
+    press_key(x, "ctrl+l");
+    std::this_thread::sleep_for(300ms);
+    run_command({"xdotool", "type", "--delay", "5", file.string()}, x.environment());
+    // GTK swallows a Return that follows the typing at once.
+    std::this_thread::sleep_for(300ms);
+    press_key(x, "Return");
+    return wait_for_dialog_gone(x, pid, main_window);
+}
+
+bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window) {
+    if (!wait_for_dialog(x, pid, main_window)) {
+        return false;
+    }
+    press_key(x, "Escape");
+    return wait_for_dialog_gone(x, pid, main_window);
+}
+
+}  // namespace hashgen::window_test
