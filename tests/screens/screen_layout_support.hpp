@@ -1,0 +1,40 @@
+#pragma once
+
+// Checks on the widget record of one screen section: the drawn sequence and
+// the gaps that its spaces leave.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui.hpp"
+
+namespace hashgen::testing {
+
+struct ExpectedWidget {
+    WidgetKind kind;
+    std::string text;
+    std::optional<Rgb> colour = std::nullopt;
+    bool same_line = false;
+    float value = 0.0f;  // compared for spaces (size) and multi-line boxes (lines)
+};
+
+// The widgets of the current section: after the separator under the mode tabs
+// (and any lock notice beside them), before the separator above the status line.
+std::vector<WidgetRecord> section_widgets(const WidgetRecordList& frame);
+
+// The rectangle a widget takes in the layout. Selectables report a rectangle
+// widened by half the item spacing on every side, and a separator's line is
+// drawn one point thick but takes no height.
+WidgetRect layout_rect(const WidgetRecord& widget);
+
+// Kind, text, colour, row placement and value, widget by widget.
+void expect_sequence(const std::vector<WidgetRecord>& actual,
+                     const std::vector<ExpectedWidget>& expected);
+
+// Every vertical space of h leaves h + ItemSpacing.y between the lowest edge
+// drawn before it and the top of the row after it; every space of w along a
+// row leaves w + ItemSpacing.x between its neighbours.
+void expect_spaces_take_their_size(const WidgetRecordList& frame);
+
+}  // namespace hashgen::testing
