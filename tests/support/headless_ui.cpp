@@ -1,6 +1,7 @@
 #include "support/headless_ui.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/frame_context.hpp"
 #include "app/update.hpp"
@@ -44,6 +45,7 @@ void HeadlessUi::frame() {
     widgets_.clear();
     Ui ui(&widgets_, heading_font_);
     FrameContext context{ui, clipboard, file_dialog, now};
+    context.dropped_file = std::exchange(dropped_file, std::nullopt);
     if (replacement_) {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,9 @@ class HeadlessUi {
     FakeClipboard clipboard;
     FakeFileDialog file_dialog;
     Clock::time_point now{std::chrono::hours(1)};  // the clock every frame reads
+    // A file dropped on the window: handed to the next frame only, as the
+    // program's drop callback does.
+    std::optional<std::filesystem::path> dropped_file;
 
   private:
     struct ContextDeleter {
