@@ -160,7 +160,11 @@ CommandResult run_command(const std::vector<std::string>& argv, const Environmen
 }
 
 long cpu_ticks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    return cpu_ticks_of_stat(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
+}
+
+long cpu_ticks_of_stat(const std::filesystem::path& stat_file) {
+    std::ifstream in(stat_file);
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The command name in parentheses may hold spaces: count fields after it.
     const auto close_paren = stat.rfind(')');

@@ -55,5 +55,7 @@ CommandResult run_command(const std::vector<std::string>& argv, const Environmen
 
 // The CPU time the process has used so far (user + system), in clock ticks.
 long cpu_ticks(pid_t pid);
+// The same from a /proc stat file (a process's or one thread's); -1 when unreadable.
+long cpu_ticks_of_stat(const std::filesystem::path& stat_file);
 
 }  // namespace hashgen::window_test
