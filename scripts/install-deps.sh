@@ -13,6 +13,7 @@ packages=(
     openssl rhash strace util-linux procps
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine
+    zlib1g-dev libdeflate-dev libsodium-dev libb2-dev python3
 )
 
 missing=()

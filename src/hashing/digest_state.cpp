@@ -33,7 +33,7 @@ std::string hex_text(std::span<const unsigned char> digest) {
 
 // Each backing library hides behind this small surface.
 class DigestState::Engine {
-public:
+  public:
     virtual ~Engine() = default;
     virtual void feed(std::span<const std::byte> bytes) = 0;
     virtual std::string finish() = 0;
@@ -41,9 +41,11 @@ public:
 
 namespace {
 
-// OpenSSL 3 EVP: SHA-NI / AVX2 code paths for the SHA families, MD5 and SHA-3.
+// OpenSSL 3 EVP: the fastest packaged MD5, SHA-1, SHA-2 (SHA-NI, AVX2) and
+// BLAKE2b-512 here (about twice libgcrypt's, libsodium's and libb2's); see
+// bench/digest/compare.sh.
 class EvpEngine final : public DigestState::Engine {
-public:
+  public:
     explicit EvpEngine(const EVP_MD* md) : context_(EVP_MD_CTX_new()) {
         if (context_ == nullptr || md == nullptr || EVP_DigestInit_ex(context_, md, nullptr) != 1) {
             fail("OpenSSL digest could not be initialised");
@@ -68,13 +70,14 @@ public:
         return hex_text(std::span(digest.data(), length));
     }
 
-private:
+  private:
     EVP_MD_CTX* context_;
 };
 
-// libgcrypt: the fastest BLAKE2b-512 (AVX2) packaged for this platform.
+// libgcrypt: the fastest packaged SHA-3 here (AVX-512 Keccak, 5-15 % ahead
+// of OpenSSL).
 class GcryptEngine final : public DigestState::Engine {
-public:
+  public:
     explicit GcryptEngine(int algorithm) : algorithm_(algorithm) {
         // Selects and initialises the library; safe to repeat and thread-safe.
         if (gcry_check_version(nullptr) == nullptr ||
@@ -98,14 +101,15 @@ public:
         return hex_text(std::span(digest, gcry_md_get_algo_dlen(algorithm_)));
     }
 
-private:
+  private:
     int algorithm_;
     gcry_md_hd_t handle_ = nullptr;
 };
 
-// ISA-L's folding (PCLMULQDQ) CRC-32 in its gzip / ISO-HDLC form.
+// ISA-L's folding (VPCLMULQDQ) CRC-32 in its gzip / ISO-HDLC form: twice
+// libgcrypt's and libdeflate's, six times zlib's.
 class Crc32Engine final : public DigestState::Engine {
-public:
+  public:
     void feed(std::span<const std::byte> bytes) override {
         crc_ = crc32_gzip_refl(crc_, reinterpret_cast<const unsigned char*>(bytes.data()),
                                bytes.size());
@@ -119,7 +123,7 @@ public:
         return text;
     }
 
-private:
+  private:
     std::uint32_t crc_ = 0;  // crc32_gzip_refl applies the preset and final XOR itself
 };
 
@@ -140,11 +144,11 @@ std::unique_ptr<DigestState::Engine> make_engine(HashAlgorithm algorithm) {
         case HashAlgorithm::Sha384:
             return std::make_unique<EvpEngine>(EVP_sha384());
         case HashAlgorithm::Blake2:
-            return std::make_unique<GcryptEngine>(GCRY_MD_BLAKE2B_512);
+            return std::make_unique<EvpEngine>(EVP_blake2b512());
         case HashAlgorithm::Sha3_256:
-            return std::make_unique<EvpEngine>(EVP_sha3_256());
+            return std::make_unique<GcryptEngine>(GCRY_MD_SHA3_256);
         case HashAlgorithm::Sha3_512:
-            return std::make_unique<EvpEngine>(EVP_sha3_512());
+            return std::make_unique<GcryptEngine>(GCRY_MD_SHA3_512);
     }
     fail("unknown algorithm");
 }

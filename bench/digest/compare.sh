@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Digest throughput: DigestState::feed ("ours") per algorithm against the
+# fastest library figure measured in the same run: each packaged library's own
+# API over the same 256 MiB buffer (digest_bench) and `openssl speed -evp`
+# (16 KiB blocks). Prints best-of-N and median GB/s (1e9 bytes/s, CPU time)
+# and the ratio ours / fastest (best-of-N; target >= 0.97).
+#
+# Usage: bench/digest/compare.sh [build-dir] [repetitions]
+#   build-dir defaults to build/digest-bench (configured as Release if absent).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${1:-$root/build/digest-bench}
+repetitions=${2:-7}
+
+if [[ ! -f $build/build.ninja ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHASHGEN_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target digest_bench -j2 >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "digest_bench: $repetitions repetitions, random interleaving..." >&2
+"$build/bench/digest/digest_bench" \
+    --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.1 \
+    --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
+
+echo "openssl speed -evp ... -bytes 16384 -seconds 3..." >&2
+for pair in sha256:SHA-256 md5:MD5 sha1:SHA-1 sha512:SHA-512 sha224:SHA-224 sha384:SHA-384 \
+    blake2b512:BLAKE2 sha3-256:SHA3-256 sha3-512:SHA3-512; do
+    # -mr prints "+F:<n>:<alg>:<bytes per second>".
+    openssl speed -mr -evp "${pair%%:*}" -bytes 16384 -seconds 3 2>/dev/null |
+        awk -F: -v name="${pair#*:}" '/^\+F:/ { print name "\t" $NF }' >>"$work/openssl-speed.tsv"
+done
+
+python3 - "$work/bench.json" "$work/openssl-speed.tsv" <<'PY'
+import json, statistics, sys
+from collections import defaultdict
+
+order = ["SHA-256", "MD5", "SHA-1", "SHA-512", "CRC32", "SHA-224", "SHA-384", "BLAKE2",
+         "SHA3-256", "SHA3-512"]
+runs = defaultdict(list)  # (library, algorithm) -> bytes/s per repetition
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        library, algorithm = b["run_name"].split("/", 1)
+        runs[(library, algorithm)].append(b["bytes_per_second"])
+best = {k: max(v) for k, v in runs.items()}
+median = {k: statistics.median(v) for k, v in runs.items()}
+for line in open(sys.argv[2]):
+    algorithm, rate = line.split("\t")
+    best[("openssl speed", algorithm)] = median[("openssl speed", algorithm)] = float(rate)
+
+def gb(rate):
+    return f"{rate / 1e9:6.3f}"
+
+print(f"{'algorithm':<9} {'ours GB/s':>10} {'(median)':>9}  {'fastest library figure':<30} {'ratio':>6}")
+for algorithm in order:
+    ours = best[("ours", algorithm)]
+    peers = {lib: rate for (lib, alg), rate in best.items() if alg == algorithm and lib != "ours"}
+    lib = max(peers, key=peers.get)
+    ratio = ours / peers[lib]
+    flag = "" if ratio >= 0.97 else "  < 0.97"
+    print(f"{algorithm:<9} {gb(ours):>10} {gb(median[('ours', algorithm)]):>9}  "
+          f"{gb(peers[lib]) + ' ' + lib:<30} {ratio:6.3f}{flag}")
+
+print()
+print("All figures, best-of-N GB/s (median):")
+for algorithm in order:
+    figures = sorted(((rate, lib) for (lib, alg), rate in best.items() if alg == algorithm),
+                     reverse=True)
+    print(f"  {algorithm:<9} " + ", ".join(
+        f"{lib} {gb(rate).strip()} ({gb(median[(lib, algorithm)]).strip()})"
+        for rate, lib in figures))
+PY
