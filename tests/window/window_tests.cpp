@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/clipboard_tools.hpp"
 #include "support/file_dialog_driver.hpp"
 #include "support/probe_app.hpp"
 #include "support/rgba_image.hpp"
@@ -172,6 +173,56 @@ TEST_F(RealWindow, ClosingWhileAFileIsHashedEndsTheProcessAtOnce) {
     ASSERT_TRUE(status) << "still running 3 s after the close request";
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(RealWindow, ClipboardExchangesTextWithOtherPrograms) {
+    ProbeApp app(x());
+    TempDir folder;
+    const auto input_box = [](const WidgetRecordList& widgets) {
+        return find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "input");
+    };
+    ASSERT_TRUE(input_box(app.widgets()));
+
+    // Text another program put there is pasted, symbols included.
+    const std::string offered = "pasted \u2713 text";
+    std::ofstream(folder.path() / "text.txt", std::ios::binary) << offered;
+    ASSERT_TRUE(offer_on_clipboard(x(), folder.path() / "text.txt", "UTF8_STRING"));
+    app.click(WidgetKind::Button, "Paste");
+    EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        const auto box = input_box(widgets);
+        return box && box->text == offered && status_text(widgets) == "Pasted into input";
+    }));
+
+    // A copied digest can be read by another program.
+    app.click(WidgetKind::Button, "SHA-256");
+    std::string digest;
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        if (const auto output =
+                find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "output")) {
+            digest = output->text;
+        }
+        return digest.size() == 64;
+    }));
+    app.click(WidgetKind::Button, "Copy", 1);  // the output row's Copy
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        return status_text(widgets) == "Copied output to clipboard";
+    }));
+    EXPECT_EQ(clipboard_text(x()), digest);
+
+    // A clipboard with only an image: Paste changes nothing and says nothing.
+    std::filesystem::copy_file(
+        std::filesystem::path(HASHGEN_SOURCE_DIR) / "src/main/window_icon.png",
+        folder.path() / "image.png");
+    ASSERT_TRUE(offer_on_clipboard(x(), folder.path() / "image.png", "image/png"));
+    app.click(WidgetKind::Button, "Paste");
+    app.click(WidgetKind::Button, "SHA-256");  // a visible change to wait for
+    EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        return status_text(widgets) == "SHA-256 hash generated";
+    })) << status_text(app.widgets()).value_or("");
+    const auto box = input_box(app.widgets());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, offered);
+    EXPECT_TRUE(app.process().running());
 }
 
 TEST_F(RealWindow, WithoutADisplayFailsWithOneErrorLine) {

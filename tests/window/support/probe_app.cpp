@@ -76,8 +76,8 @@ bool ProbeApp::wait_for(const std::function<bool(const WidgetRecordList&)>& cond
     return wait_until([&] { return condition(widgets()); }, timeout);
 }
 
-void ProbeApp::click(WidgetKind kind, std::string_view text) {
-    const auto widget = find_widget(widgets(), kind, text);
+void ProbeApp::click(WidgetKind kind, std::string_view text, std::size_t occurrence) {
+    const auto widget = find_widget(widgets(), kind, text, occurrence);
     if (!widget) {
         throw std::runtime_error("no widget \"" + std::string(text) + "\" to click");
     }
@@ -94,9 +94,19 @@ std::optional<ExitStatus> ProbeApp::close(std::chrono::milliseconds timeout) {
 }
 
 std::optional<WidgetRecord> find_widget(const WidgetRecordList& widgets, WidgetKind kind,
-                                        std::string_view text) {
+                                        std::string_view text, std::size_t occurrence) {
     for (const WidgetRecord& widget : widgets) {
-        if (widget.kind == kind && widget.text == text) {
+        if (widget.kind == kind && widget.text == text && occurrence-- == 0) {
+            return widget;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WidgetRecord> find_widget_by_id(const WidgetRecordList& widgets, WidgetKind kind,
+                                              std::string_view id) {
+    for (const WidgetRecord& widget : widgets) {
+        if (widget.kind == kind && widget.id == id) {
             return widget;
         }
     }

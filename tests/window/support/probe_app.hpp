@@ -43,8 +43,9 @@ class ProbeApp {
     // Frames drawn so far, as last reported (about five times a second).
     std::optional<std::uint64_t> frames_drawn() const;
 
-    // Clicks the middle of the first widget of that kind and text in the latest record.
-    void click(WidgetKind kind, std::string_view text);
+    // Clicks the middle of the n-th (from 0) widget of that kind and text in
+    // the latest record.
+    void click(WidgetKind kind, std::string_view text, std::size_t occurrence = 0);
 
     // Asks the window to close as a window manager would, and waits for the exit.
     std::optional<ExitStatus> close(std::chrono::milliseconds timeout = kWindowTimeout);
@@ -58,7 +59,11 @@ class ProbeApp {
 
 // The first widget of that kind and text, if drawn.
 std::optional<WidgetRecord> find_widget(const WidgetRecordList& widgets, WidgetKind kind,
-                                        std::string_view text);
+                                        std::string_view text, std::size_t occurrence = 0);
+
+// The first widget of that kind drawn with that id (text boxes).
+std::optional<WidgetRecord> find_widget_by_id(const WidgetRecordList& widgets, WidgetKind kind,
+                                              std::string_view id);
 
 // Allocates the default buffer on the Settings screen, then opens the File
 // Hash screen. False when a step does not show its outcome.

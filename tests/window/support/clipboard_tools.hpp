@@ -1,0 +1,21 @@
+#pragma once
+
+// The X clipboard seen from another program (xclip).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/xvfb_session.hpp"
+
+namespace hashgen::window_test {
+
+// Another program takes the clipboard and offers the file's bytes as
+// `target` ("UTF8_STRING" for text, or a type such as "image/png").
+bool offer_on_clipboard(const XvfbSession& x, const std::filesystem::path& file,
+                        const std::string& target);
+
+// The clipboard's text as another program reads it; nullopt when it has none.
+std::optional<std::string> clipboard_text(const XvfbSession& x);
+
+}  // namespace hashgen::window_test
