@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,14 +15,26 @@ namespace hashgen::test {
 
 namespace {
 
-std::vector<std::string> c_locale_environment() {
+bool replaced_by(const char* entry, const std::vector<std::string>& extra) {
+    for (const auto& replacement : extra) {
+        const auto name_length = replacement.find('=') + 1;
+        if (std::strncmp(entry, replacement.c_str(), name_length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> c_locale_environment(const std::vector<std::string>& extra) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "LC_", 3) != 0 && std::strncmp(*entry, "LANG", 4) != 0) {
+        if (std::strncmp(*entry, "LC_", 3) != 0 && std::strncmp(*entry, "LANG", 4) != 0 &&
+            !replaced_by(*entry, extra)) {
             entries.emplace_back(*entry);
         }
     }
     entries.emplace_back("LC_ALL=C");
+    entries.insert(entries.end(), extra.begin(), extra.end());
     return entries;
 }
 
@@ -36,7 +49,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& extra_environment) {
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -45,7 +59,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     std::vector<std::string> arguments = argv;
-    std::vector<std::string> environment = c_locale_environment();
+    std::vector<std::string> environment = c_locale_environment(extra_environment);
     const int error =
         ::posix_spawnp(&pid_, arguments.front().c_str(), &actions, nullptr,
                        pointers_to(arguments).data(), pointers_to(environment).data());
@@ -95,12 +109,19 @@ int ChildProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-ChildResult run_child(const std::vector<std::string>& argv) {
-    ChildProcess child(argv);
+ChildResult run_child(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& extra_environment) {
+    ChildProcess child(argv, extra_environment);
     ChildResult result;
     result.exit_code = child.wait();
     result.lines = child.lines();
     return result;
+}
+
+std::string without_leak_check() {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (inherited != nullptr ? inherited : "") +
+           ":detect_leaks=0";
 }
 
 std::string probe_path() {

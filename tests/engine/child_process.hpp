@@ -13,7 +13,9 @@ namespace hashgen::test {
 // that system error texts are the untranslated ones.
 class ChildProcess {
   public:
-    explicit ChildProcess(const std::vector<std::string>& argv);
+    // extra_environment entries ("NAME=value") replace inherited ones.
+    explicit ChildProcess(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& extra_environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -36,7 +38,12 @@ struct ChildResult {
     int exit_code = -1;
     std::vector<std::string> lines;
 };
-ChildResult run_child(const std::vector<std::string>& argv);
+ChildResult run_child(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& extra_environment = {});
+
+// The leak checker needs a thread of its own and cannot run under ptrace:
+// children under strace or without threads run with it off.
+std::string without_leak_check();
 
 // The test helper program next to the tests.
 std::string probe_path();

@@ -198,7 +198,8 @@ TEST(ThreadRefused, ActionsLeaveNothingHalfStarted) {
     test::write_file(dir / "input.bin", test::patterned_bytes(10));
     const auto child =
         test::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                         test::probe_path(), "no-threads", (dir / "input.bin").string()});
+                         test::probe_path(), "no-threads", (dir / "input.bin").string()},
+                        {test::without_leak_check()});
     ASSERT_EQ(child.exit_code, 0);
     const std::string refused =
         "Failed to allocate 16 MB: could not start the allocation thread: "

@@ -75,9 +75,10 @@ TEST_F(HashFileFault, UnreadableFileFailsWithPermissionDenied) {
 // strace fails the second read of this one file with EIO.
 TEST_F(HashFileFault, ReadErrorMidFileEndsTheJobWithTheErrorText) {
     const auto path = file_with(2 * kMiB);
-    const auto child = test::run_child({"strace", "-f", "-o", "/dev/null", "-P", path.string(),
-                                        "-e", "trace=read", "-e", "inject=read:error=EIO:when=2",
-                                        test::probe_path(), "hash", kMd5, "1", path.string()});
+    const auto child = test::run_child(
+        {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=read", "-e",
+         "inject=read:error=EIO:when=2", test::probe_path(), "hash", kMd5, "1", path.string()},
+        {test::without_leak_check()});
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.lines, (std::vector<std::string>{"progress 0.000000", "progress 50.000000",
                                                      "error Input/output error (os error 5)"}));
@@ -92,7 +93,8 @@ class FileChangedDuringRead : public HashFileFault {
         const auto path = file_with(size);
         test::ChildProcess child({"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e",
                                   "trace=read", "-e", "inject=read:delay_enter=2000000:when=2",
-                                  test::probe_path(), "hash", kMd5, "1", path.string()});
+                                  test::probe_path(), "hash", kMd5, "1", path.string()},
+                                 {test::without_leak_check()});
         std::vector<std::string> lines;
         while (auto line = child.read_line()) {
             lines.push_back(*line);
