@@ -36,6 +36,7 @@ for pair in sha256:SHA-256 md5:MD5 sha1:SHA-1 sha512:SHA-512 sha224:SHA-224 sha3
         awk -F: -v name="${pair#*:}" '/^\+F:/ { print name "\t" $NF }' >>"$work/openssl-speed.tsv"
 done
 
+echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$work/bench.json" "$work/openssl-speed.tsv" <<'PY'
 import json, statistics, sys
 from collections import defaultdict
