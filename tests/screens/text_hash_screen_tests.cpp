@@ -180,6 +180,7 @@ TEST(TextHashScreen, CopyButtonsPutTheirBoxOnTheClipboard) {
         bool output_button;
         std::vector<std::string> puts;
         std::string status;
+        bool refuse = false;
     };
     const Case cases[] = {
         {"input copied",
@@ -191,6 +192,7 @@ TEST(TextHashScreen, CopyButtonsPutTheirBoxOnTheClipboard) {
         {"output copied", "typed text", "digest", true, {"digest"}, "Copied output to clipboard"},
         {"empty input", "", "digest", false, {}, "earlier"},
         {"empty output", "typed text", "", true, {}, "earlier"},
+        {"clipboard refuses", "typed text", "digest", false, {"typed text"}, "earlier", true},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -199,6 +201,7 @@ TEST(TextHashScreen, CopyButtonsPutTheirBoxOnTheClipboard) {
         ui.state.output_text = item.output;
         ui.state.status_message = "earlier";
         ui.state.compare_result = true;
+        ui.clipboard.refuse_puts = item.refuse;
         ui.frame();
         if (item.output_button) {
             ui.click_at(output_copy_button(ui).rect);
