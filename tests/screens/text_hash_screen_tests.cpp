@@ -269,12 +269,13 @@ TEST(TextHashScreen, CompareShowsItsVerdictInTheSameFrame) {
         {"empty expected", "abcdef0123", "", nullptr, {}, "earlier"},
         {"blank expected", "abcdef0123", " \t\n", nullptr, {}, "earlier"},
     };
+    // One window for every case: each case sets every field it reads.
+    HeadlessUi ui;
     for (const std::optional<bool> earlier :
          {std::optional<bool>{}, std::optional<bool>{true}, std::optional<bool>{false}}) {
         for (const Case& item : cases) {
             SCOPED_TRACE(std::string(item.name) + ", earlier verdict " +
                          (earlier ? (*earlier ? "match" : "no match") : "none"));
-            HeadlessUi ui;
             ui.state.output_text = item.output;
             ui.state.expected_hash = item.expected;
             ui.state.compare_result = earlier;
