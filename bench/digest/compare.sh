@@ -2,8 +2,11 @@
 # Digest throughput: DigestState::feed ("ours") per algorithm against the
 # fastest library figure measured in the same run: each packaged library's own
 # API over the same 256 MiB buffer (digest_bench) and `openssl speed -evp`
-# (16 KiB blocks). Prints best-of-N and median GB/s (1e9 bytes/s, CPU time)
-# and the ratio ours / fastest (best-of-N; target >= 0.97).
+# (16 KiB blocks). Prints GB/s (1e9 bytes/s of CPU time), best of N
+# repetitions and median, and the ratio ours / fastest for each (target
+# >= 0.97). On a loaded machine the spread between repetitions is several per
+# cent: "ours" and the library it wraps run the same code, so their gap shows
+# the noise.
 #
 # Usage: bench/digest/compare.sh [build-dir] [repetitions]
 #   build-dir defaults to build/digest-bench (configured as Release if absent).
@@ -57,15 +60,19 @@ for line in open(sys.argv[2]):
 def gb(rate):
     return f"{rate / 1e9:6.3f}"
 
-print(f"{'algorithm':<9} {'ours GB/s':>10} {'(median)':>9}  {'fastest library figure':<30} {'ratio':>6}")
+print(f"{'algorithm':<9} {'ours GB/s':>10}  {'fastest library figure':<26} {'ratio':>6}"
+      f"   {'median: ours':>12}  {'fastest':<26} {'ratio':>6}")
 for algorithm in order:
-    ours = best[("ours", algorithm)]
-    peers = {lib: rate for (lib, alg), rate in best.items() if alg == algorithm and lib != "ours"}
-    lib = max(peers, key=peers.get)
-    ratio = ours / peers[lib]
-    flag = "" if ratio >= 0.97 else "  < 0.97"
-    print(f"{algorithm:<9} {gb(ours):>10} {gb(median[('ours', algorithm)]):>9}  "
-          f"{gb(peers[lib]) + ' ' + lib:<30} {ratio:6.3f}{flag}")
+    cells = []
+    for figures in (best, median):
+        ours = figures[("ours", algorithm)]
+        peers = {lib: r for (lib, alg), r in figures.items() if alg == algorithm and lib != "ours"}
+        lib = max(peers, key=peers.get)
+        ratio = ours / peers[lib]
+        cells.append((ours, f"{gb(peers[lib])} {lib}", f"{ratio:6.3f}" + ("*" if ratio < 0.97 else " ")))
+    (o1, f1, r1), (o2, f2, r2) = cells
+    print(f"{algorithm:<9} {gb(o1):>10}  {f1:<26} {r1}  {gb(o2):>12}  {f2:<26} {r2}")
+print("* below 0.97")
 
 print()
 print("All figures, best-of-N GB/s (median):")
