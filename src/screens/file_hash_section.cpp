@@ -18,6 +18,8 @@ namespace {
 // "Select File" stays enabled while a job runs: a new choice does not touch
 // the job, which keeps the path it started with.
 void file_selection_row(AppState& state, FrameContext& frame) {
+    // A file dropped on this screen counts as a choice; on the others the
+    // drop is not looked at.
     if (frame.dropped_file) {
         select_file(state, std::move(*frame.dropped_file));
         frame.dropped_file.reset();
