@@ -129,6 +129,28 @@ TEST(WidgetLayer, TextBoxesEditTheirStringAndKeepTheirHeight) {
     EXPECT_EQ(ui.find_text_box("lines")->kind, WidgetKind::MultilineTextBox);
 }
 
+// A digest that arrives while the cursor sits in the box must not be
+// overwritten by the box's own copy of the old text.
+TEST(WidgetLayer, FocusedTextBoxShowsAChangeMadeElsewhere) {
+    HeadlessUi ui;
+    std::string line = "old";
+    std::string lines = "old";
+    ui.replace_update([&](Ui& draw) {
+        draw.text_box("line", line);
+        draw.multiline_text_box("lines", lines, 4);
+    });
+    for (const char* id : {"line", "lines"}) {
+        std::string& field = std::string_view(id) == "line" ? line : lines;
+        ASSERT_TRUE(ui.type_into(id, ""));  // focus the box, cursor inside
+        field = "new digest";
+        ui.frames(2);
+        EXPECT_EQ(field, "new digest") << id;
+        EXPECT_EQ(ui.find_text_box(id)->text, "new digest") << id;
+        ASSERT_TRUE(ui.type_into(id, "!"));  // still editable afterwards
+        EXPECT_EQ(field, "new digest!") << id;
+    }
+}
+
 TEST(WidgetLayer, RowLabelCanSitOnTheTextLineOfItsTextBox) {
     HeadlessUi ui;
     std::string expected;
