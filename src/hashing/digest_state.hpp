@@ -13,7 +13,7 @@ namespace hashgen {
 // digest_text over their concatenation. finish() consumes the state: call it
 // as std::move(state).finish(); any use of a finished state aborts loudly.
 class DigestState {
-public:
+  public:
     explicit DigestState(HashAlgorithm algorithm);
     DigestState(DigestState&&) noexcept;
     DigestState& operator=(DigestState&&) noexcept;
@@ -31,7 +31,7 @@ public:
 
     class Engine;  // one per backing library
 
-private:
+  private:
     HashAlgorithm algorithm_;
     std::unique_ptr<Engine> engine_;
 };

@@ -31,9 +31,13 @@ const AlgorithmInfo& info(HashAlgorithm algorithm) {
 
 }  // namespace
 
-std::string_view display_name(HashAlgorithm algorithm) { return info(algorithm).display_name; }
+std::string_view display_name(HashAlgorithm algorithm) {
+    return info(algorithm).display_name;
+}
 
-std::size_t digest_text_length(HashAlgorithm algorithm) { return info(algorithm).text_length; }
+std::size_t digest_text_length(HashAlgorithm algorithm) {
+    return info(algorithm).text_length;
+}
 
 std::string digest_text(HashAlgorithm algorithm, std::span<const std::byte> bytes) {
     DigestState state(algorithm);

@@ -24,8 +24,8 @@ enum class HashAlgorithm : std::uint8_t {
 };
 
 inline constexpr std::array<HashAlgorithm, 10> kAllHashAlgorithms = {
-    HashAlgorithm::Sha256, HashAlgorithm::Md5,    HashAlgorithm::Sha1,     HashAlgorithm::Sha512,
-    HashAlgorithm::Crc32,  HashAlgorithm::Sha224, HashAlgorithm::Sha384,   HashAlgorithm::Blake2,
+    HashAlgorithm::Sha256,   HashAlgorithm::Md5,      HashAlgorithm::Sha1,   HashAlgorithm::Sha512,
+    HashAlgorithm::Crc32,    HashAlgorithm::Sha224,   HashAlgorithm::Sha384, HashAlgorithm::Blake2,
     HashAlgorithm::Sha3_256, HashAlgorithm::Sha3_512,
 };
 
