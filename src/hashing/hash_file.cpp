@@ -75,8 +75,12 @@ FileHashResult read_and_digest(Job& job, HashAlgorithm algorithm) {
             break;
         }
         const auto n = static_cast<std::size_t>(count);
-        digest.feed(buffer.first(n));
         bytes_processed += n;
+        // While this piece is digested, let the disk fetch the next one: with
+        // one large request per pass it would otherwise sit idle meanwhile.
+        (void)::posix_fadvise(fd, static_cast<off_t>(bytes_processed),
+                              static_cast<off_t>(buffer.size()), POSIX_FADV_WILLNEED);
+        digest.feed(buffer.first(n));
         const float percent = percent_of(bytes_processed, file_size);
         if (percent - last_sent_percent >= kProgressStep) {
             (void)job.progress_sender.send(ProgressUpdate{percent});
