@@ -41,7 +41,7 @@ class DigestState::Engine {
 
 namespace {
 
-// OpenSSL 3 EVP: the fastest packaged MD5, SHA-1, SHA-2 (SHA-NI, AVX2) and
+// OpenSSL 3 EVP: the fastest packaged MD5, SHA-2 (SHA-NI, AVX2) and
 // BLAKE2b-512 here (about twice libgcrypt's, libsodium's and libb2's); see
 // bench/digest/compare.sh.
 class EvpEngine final : public DigestState::Engine {
@@ -74,8 +74,8 @@ class EvpEngine final : public DigestState::Engine {
     EVP_MD_CTX* context_;
 };
 
-// libgcrypt: the fastest packaged SHA-3 here (AVX-512 Keccak, 5-15 % ahead
-// of OpenSSL).
+// libgcrypt: the fastest packaged SHA-1 (SHA-NI, ~3 % ahead of OpenSSL) and
+// SHA-3 (AVX-512 Keccak, 5-15 % ahead) here.
 class GcryptEngine final : public DigestState::Engine {
   public:
     explicit GcryptEngine(int algorithm) : algorithm_(algorithm) {
@@ -134,7 +134,7 @@ std::unique_ptr<DigestState::Engine> make_engine(HashAlgorithm algorithm) {
         case HashAlgorithm::Md5:
             return std::make_unique<EvpEngine>(EVP_md5());
         case HashAlgorithm::Sha1:
-            return std::make_unique<EvpEngine>(EVP_sha1());
+            return std::make_unique<GcryptEngine>(GCRY_MD_SHA1);
         case HashAlgorithm::Sha512:
             return std::make_unique<EvpEngine>(EVP_sha512());
         case HashAlgorithm::Crc32:

@@ -6,9 +6,9 @@
 // 1 MiB of memory (RSS counts each mapping, so it reads ~4 GB). Touching
 // real 2-4 GiB buffers costs seconds of page faults on this kind of machine.
 // CRC-32 (ISA-L) is checked against zlib, whose crc32_combine gives the CRC
-// of the repeated tile without reading it; the OpenSSL path by comparing one
-// big feed with 1 MiB feeds of the same bytes. Not part of the sanitizer runs
-// (no "sanitize" label); it also skips itself when built with a sanitizer.
+// of the repeated tile without reading it; the OpenSSL and libgcrypt paths
+// by comparing one big feed with the same bytes fed one tile at a time. Not part of the sanitizer
+// runs (no "sanitize" label); it also skips itself when built with a sanitizer.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -117,10 +117,14 @@ std::string crc_text(uLong crc) {
     return text;
 }
 
-std::string in_mebibyte_feeds(HashAlgorithm algorithm, std::span<const std::byte> bytes) {
+// The first `length` bytes of the repeated tile, fed one tile at a time from
+// the tile itself.
+std::string in_tile_feeds(HashAlgorithm algorithm, const std::vector<unsigned char>& tile,
+                          std::size_t length) {
+    const auto tile_bytes = std::as_bytes(std::span(tile));
     DigestState state(algorithm);
-    for (std::size_t at = 0; at < bytes.size(); at += kMiB) {
-        state.feed(bytes.subspan(at, std::min(kMiB, bytes.size() - at)));
+    for (std::size_t at = 0; at < length; at += tile.size()) {
+        state.feed(tile_bytes.first(std::min(tile.size(), length - at)));
     }
     return std::move(state).finish();
 }
@@ -173,16 +177,17 @@ TEST_F(LargeFeed, Crc32BeyondTwoAndFourGiB) {
     EXPECT_EQ(std::move(pieces).finish(), crc_text(expected)) << "over 4 GiB in four feeds";
 }
 
-// The OpenSSL engine (SHA-1, its fastest algorithm) with one feed above 2^31
-// bytes. libgcrypt's only algorithms here are SHA-3, too slow for this
-// (about 9 s); its gcry_md_write takes size_t throughout.
-TEST_F(LargeFeed, OpenSslOneFeedOverTwoGiB) {
+// The OpenSSL (SHA-256) and libgcrypt (SHA-1) engines with one feed above
+// 2^31 bytes, each the library's fastest algorithm here.
+TEST_F(LargeFeed, OpenSslAndGcryptOneFeedOverTwoGiB) {
     const TiledRegion region(tile_, kOver2GiB);
     ASSERT_TRUE(region.ok());
-    DigestState state(HashAlgorithm::Sha1);
-    state.feed(region.first(kOver2GiB));
-    EXPECT_EQ(std::move(state).finish(),
-              in_mebibyte_feeds(HashAlgorithm::Sha1, region.first(kOver2GiB)));
+    for (HashAlgorithm algorithm : {HashAlgorithm::Sha256, HashAlgorithm::Sha1}) {
+        DigestState state(algorithm);
+        state.feed(region.first(kOver2GiB));
+        EXPECT_EQ(std::move(state).finish(), in_tile_feeds(algorithm, tile_, kOver2GiB))
+            << display_name(algorithm);
+    }
 }
 
 }  // namespace
