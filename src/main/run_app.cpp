@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "app/app_state.hpp"
@@ -97,7 +98,8 @@ std::optional<std::string> run_app(FrameObserver* observer) {
         AppWindow window(scale, *icon);
         ImGuiSession imgui(window.handle(), scale);
         main_loop(window, imgui, observer);
-    } catch (const StartupError& error) {
+    } catch (const std::exception& error) {
+        // StartupError, or anything else that ended the run early.
         return error.what();
     }
     return std::nullopt;

@@ -15,6 +15,7 @@
 #include "support/probe_app.hpp"
 #include "support/rgba_image.hpp"
 #include "support/wait_until.hpp"
+#include "support/x_client.hpp"
 #include "support/x_tools.hpp"
 #include "support/xvfb_session.hpp"
 
@@ -150,6 +151,27 @@ TEST_F(RealWindow, FileDialogHandsBackTheChosenFileAndCancelKeepsIt) {
     }));
     EXPECT_TRUE(find_widget(app.widgets(), WidgetKind::MultilineTextBox,
                             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+TEST_F(RealWindow, FileDroppedOnTheWindowIsSelectedAndHashedFromItsPath) {
+    ProbeApp app(x());
+    ASSERT_TRUE(open_file_hash_screen_with_buffer(app));
+    TempDir folder;
+    // Spaces, a percent sign and non-ASCII bytes travel percent-encoded in the URI.
+    const std::string name = "dropped 100% \u2713.txt";
+    std::ofstream(folder.path() / name) << "abc";
+
+    ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), folder.path() / name));
+    EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        return find_widget(widgets, WidgetKind::Label, "Selected: " + name) &&
+               status_text(widgets) == "Selected file: " + name;
+    }));
+    app.click(WidgetKind::Button, "SHA-256");
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        return find_widget(widgets, WidgetKind::MultilineTextBox,
+                           "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")
+            .has_value();
+    })) << status_text(app.widgets()).value_or("");
 }
 
 TEST_F(RealWindow, ClosingWhileAFileIsHashedEndsTheProcessAtOnce) {
