@@ -85,6 +85,26 @@ TEST_F(RealWindow, TabsSwitchOnRealClicks) {
     }
 }
 
+TEST_F(RealWindow, TypedTextReachesTheInputBox) {
+    ProbeApp app(x());
+    const auto input = find_widget_by_id(app.widgets(), WidgetKind::MultilineTextBox, "input");
+    ASSERT_TRUE(input);
+    const ScreenRect window = app.client_rect();
+    click_at(x(), window.x + static_cast<int>(input->rect.x + input->rect.width / 2),
+             window.y + static_cast<int>(input->rect.y + input->rect.height / 2));
+    run_command({"xdotool", "type", "--delay", "20", "abc"}, x().environment());
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "input");
+        return box && box->text == "abc";
+    }));
+    app.click(WidgetKind::Button, "SHA-256");
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        return find_widget(widgets, WidgetKind::MultilineTextBox,
+                           "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")
+            .has_value();
+    }));
+}
+
 TEST_F(RealWindow, UsesNoCpuWhileIdle) {
     ProbeApp app(x());
     const pid_t pid = app.process().pid();
