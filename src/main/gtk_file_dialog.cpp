@@ -50,14 +50,17 @@ std::unique_ptr<GdkWindow, ObjectUnref> make_transient(GtkWidget* dialog, GLFWwi
 
 }  // namespace
 
+void keep_gtk_settings_in_memory() {
+    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+}
+
 GtkSession::GtkSession() {
     gtk_disable_setlocale();  // keep the C locale the rest of the program relies on
     gdk_set_allowed_backends("x11");
+    // The recent-files setting stays as it is: with it turned off, GTK 3
+    // answers the chooser's note of the chosen file by rewriting the user's
+    // shared recently-used.xbel empty, losing every other program's entries.
     ready_ = gtk_init_check(nullptr, nullptr) == TRUE;
-    if (ready_) {
-        // The program writes no files: no recently-used.xbel either.
-        g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
-    }
 }
 
 std::optional<std::filesystem::path> GtkFileDialog::open_file() {

@@ -8,6 +8,12 @@ struct GLFWwindow;
 
 namespace hashgen {
 
+// GTK keeps the settings it saves (the file chooser's size, sort order and
+// the like) in memory only: the program reads no user settings and writes no
+// files. Call at start-up, before any other thread exists (it sets the
+// process environment).
+void keep_gtk_settings_in_memory();
+
 // GTK 3, initialised once for the X11 backend without touching the
 // process locale. GTK offers no way to shut down again; this owner marks
 // the lifetime in which it may be used.

@@ -89,6 +89,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, FrameObserver* observer) 
 
 std::optional<std::string> run_app(FrameObserver* observer) {
     try {
+        keep_gtk_settings_in_memory();
         const std::optional<RgbaImage> icon = decode_png_rgba(window_icon_png());
         if (!icon) {
             return "the built-in window icon cannot be decoded";

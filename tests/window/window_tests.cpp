@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -192,6 +194,85 @@ TEST_F(RealWindow, FileDroppedOnTheWindowIsSelectedAndHashedFromItsPath) {
                            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")
             .has_value();
     })) << status_text(app.widgets()).value_or("");
+}
+
+// Regular files below the folder, except the graphics driver's shader cache.
+std::set<std::filesystem::path> files_below(const std::filesystem::path& folder) {
+    std::set<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() &&
+            entry.path().string().find("mesa_shader_cache") == std::string::npos) {
+            files.insert(entry.path());
+        }
+    }
+    return files;
+}
+
+// The desktop's shared list of recently used files, with one entry another
+// program made an hour ago (GTK drops entries older than its age limit).
+std::string recent_files_list() {
+    const std::time_t an_hour_ago = std::time(nullptr) - 3600;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S.000000Z", std::gmtime(&an_hour_ago));
+    std::string list = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0"
+      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
+>
+  <bookmark href="file:///srv/another-programs-file.txt" added="STAMP" modified="STAMP" visited="STAMP">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="text/plain"/>
+        <bookmark:applications>
+          <bookmark:application name="editor" exec="&apos;editor %u&apos;" modified="STAMP" count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>
+</xbel>
+)";
+    for (auto at = list.find("STAMP"); at != std::string::npos; at = list.find("STAMP")) {
+        list.replace(at, 5, stamp);
+    }
+    return list;
+}
+
+TEST_F(RealWindow, ChoosingAFileKeepsTheUsersRecentFilesAndSettings) {
+    // The user's own settings backend, not the test session's in-memory one.
+    Environment environment = x().environment();
+    std::erase_if(environment,
+                  [](const std::string& entry) { return entry.starts_with("GSETTINGS_BACKEND="); });
+    const auto recent_files = x().home() / "data" / "recently-used.xbel";
+    std::ofstream(recent_files) << recent_files_list();
+    const auto before = files_below(x().home());
+    {
+        ProbeApp app(x(), false, environment);
+        TempDir folder;
+        std::ofstream(folder.path() / "private.txt") << "abc";
+        app.click(WidgetKind::Selectable, "File Hash");
+        ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+            return find_widget(widgets, WidgetKind::Button, "Select File").has_value();
+        }));
+        app.click(WidgetKind::Button, "Select File");
+        ASSERT_TRUE(choose_in_file_dialog(x(), app.process().pid(), app.window(),
+                                          folder.path() / "private.txt"));
+        ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+            return find_widget(widgets, WidgetKind::Label, "Selected: private.txt").has_value();
+        }));
+        const auto status = app.close();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->code, 0);
+        // The dialog's own settings were not handed to the user's settings store.
+        EXPECT_EQ(app.error_output().find("dconf"), std::string::npos) << app.error_output();
+    }
+    EXPECT_NE(read_file(recent_files).find("file:///srv/another-programs-file.txt"),
+              std::string::npos)
+        << "another program's recent file was lost:\n"
+        << read_file(recent_files);
+    for (const auto& file : files_below(x().home())) {
+        EXPECT_TRUE(before.contains(file)) << "written: " << file;
+    }
+    std::filesystem::remove(recent_files);
 }
 
 TEST_F(RealWindow, ClosingWhileAFileIsHashedEndsTheProcessAtOnce) {

@@ -31,12 +31,15 @@ std::filesystem::path frame_count_file(const TempDir& folder) {
 
 }  // namespace
 
-ProbeApp::ProbeApp(const XvfbSession& x, bool count_frames) : x_(x) {
+ProbeApp::ProbeApp(const XvfbSession& x, bool count_frames,
+                   const std::optional<Environment>& environment)
+    : x_(x) {
     std::vector<std::string> argv{probe_path().string(), record_file(folder_).string()};
     if (count_frames) {
         argv.push_back(frame_count_file(folder_).string());
     }
-    process_ = std::make_unique<ChildProcess>(argv, x.environment(), folder_.path() / "stdout.txt",
+    process_ = std::make_unique<ChildProcess>(argv, environment.value_or(x.environment()),
+                                              folder_.path() / "stdout.txt",
                                               folder_.path() / "stderr.txt");
     const auto window = find_window(x, process_->pid(), "Hash Generator", kWindowTimeout);
     if (!window) {
@@ -60,6 +63,11 @@ WidgetRecordList ProbeApp::widgets() const {
     std::ifstream in(record_file(folder_), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return widget_records_from_text(text).value_or(WidgetRecordList{});
+}
+
+std::string ProbeApp::error_output() const {
+    std::ifstream in(folder_.path() / "stderr.txt", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::optional<std::uint64_t> ProbeApp::frames_drawn() const {

@@ -28,9 +28,12 @@ class ProbeApp {
     // Starts the probe and waits for its window and first frame; throws
     // std::runtime_error when they do not come. With count_frames the probe
     // also reports how many frames it has drawn (frames_drawn).
-    explicit ProbeApp(const XvfbSession& x, bool count_frames = false);
+    // environment: the probe's whole environment (the session's when absent).
+    explicit ProbeApp(const XvfbSession& x, bool count_frames = false,
+                      const std::optional<Environment>& environment = std::nullopt);
 
     ChildProcess& process() { return *process_; }
+    std::string error_output() const;  // what the probe wrote to stderr so far
     unsigned long window() const { return window_; }
     ScreenRect client_rect() const;  // where the window is on the screen now
 
