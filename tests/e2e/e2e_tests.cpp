@@ -1,0 +1,544 @@
+// Whole user journeys through the real program on a private virtual display:
+// every step is a real click or key press, every digest is checked against a
+// command-line tool run at test time.
+//
+// Closing the window while a file is hashed is covered by
+// tests/window/window_tests.cpp (ClosingWhileAFileIsHashedEndsTheProcessAtOnce).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/clipboard_tools.hpp"
+#include "support/file_dialog_driver.hpp"
+#include "support/probe_app.hpp"
+#include "support/rgba_image.hpp"
+#include "support/wait_until.hpp"
+#include "support/x_client.hpp"
+#include "support/x_tools.hpp"
+#include "support/xvfb_session.hpp"
+
+namespace hashgen::window_test {
+namespace {
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_ = std::make_unique<XvfbSession>(); }
+    static void TearDownTestSuite() { session_.reset(); }
+
+    static const XvfbSession& x() { return *session_; }
+
+  private:
+    static std::unique_ptr<XvfbSession> session_;  // one display for the whole program
+};
+
+std::unique_ptr<XvfbSession> EndToEnd::session_;
+
+// ---- Files -----------------------------------------------------------------
+
+// Pseudo-random bytes: digests of zeros would hide a reader that skips pieces.
+void write_random_file(const std::filesystem::path& file, std::uint64_t bytes, unsigned seed) {
+    std::ofstream out(file, std::ios::binary);
+    std::mt19937_64 generator(seed);
+    std::vector<std::uint64_t> block(1 << 16);
+    for (std::uint64_t left = bytes; left > 0;) {
+        std::generate(block.begin(), block.end(), std::ref(generator));
+        const std::uint64_t chunk = std::min<std::uint64_t>(left, block.size() * 8);
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(chunk));
+        left -= chunk;
+    }
+}
+
+// A large file that uses almost no disk: holes, with marks at the start, the
+// middle and the end so the digest depends on where each piece lands.
+void write_sparse_file(const std::filesystem::path& file, std::uint64_t bytes) {
+    std::ofstream{file};
+    std::filesystem::resize_file(file, bytes);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    for (const std::uint64_t at : {std::uint64_t{0}, bytes / 2, bytes - 5}) {
+        out.seekp(static_cast<std::streamoff>(at));
+        out.write("mark!", 5);
+    }
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string uppercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The first word a digest tool prints, lowercased.
+std::string reference_digest(std::vector<std::string> argv, const std::filesystem::path& file) {
+    argv.push_back(file.string());
+    const CommandResult result =
+        run_command(argv, {"PATH=/usr/bin:/bin", "LC_ALL=C"}, std::chrono::minutes(2));
+    if (!result.status.exited || result.status.code != 0) {
+        return "(" + argv.front() + " failed)";
+    }
+    return lowercase(result.output.substr(0, result.output.find_first_of(" \n")));
+}
+
+// ---- Steps in the window -----------------------------------------------------
+
+bool has(const WidgetRecordList& widgets, WidgetKind kind, std::string_view text) {
+    return find_widget(widgets, kind, text).has_value();
+}
+
+bool shows(const ProbeApp& app, WidgetKind kind, std::string_view text) {
+    return app.wait_for([&](const WidgetRecordList& w) { return has(w, kind, text); });
+}
+
+bool tab_selected(const WidgetRecordList& widgets, std::string_view tab) {
+    const auto widget = find_widget(widgets, WidgetKind::Selectable, tab);
+    return widget && widget->selected;
+}
+
+// Settings tab, a size choice, "Allocate Memory", then the ready line.
+void allocate_buffer(ProbeApp& app, std::string_view size_caption, int mb) {
+    app.click(WidgetKind::Selectable, "Settings");
+    ASSERT_TRUE(shows(app, WidgetKind::Heading, "Memory Buffer Settings"));
+    app.click(WidgetKind::Selectable, size_caption);
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + std::to_string(mb) + " MB"));
+    app.click(WidgetKind::Button, "Allocate Memory");
+    const std::string ready = "\u2713 " + std::to_string(mb) + " MB allocated and ready";
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+        const auto line = find_widget(w, WidgetKind::Label, ready);
+        return line && line->colour == kGreen;
+    })) << status_text(app.widgets()).value_or("");
+}
+
+void open_file_hash_screen(ProbeApp& app) {
+    app.click(WidgetKind::Selectable, "File Hash");
+    ASSERT_TRUE(shows(app, WidgetKind::Button, "Select File"));
+}
+
+void choose_file(const XvfbSession& x, ProbeApp& app, const std::filesystem::path& file) {
+    app.click(WidgetKind::Button, "Select File");
+    ASSERT_TRUE(choose_in_file_dialog(x, app.process().pid(), app.window(), file));
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + file.filename().string()));
+}
+
+// Clicks into the text box and types, key by key; true once the box holds
+// exactly `typed`.
+bool type_into(const XvfbSession& x, ProbeApp& app, WidgetKind kind, std::string_view id,
+               const std::string& typed) {
+    const auto box = find_widget_by_id(app.widgets(), kind, id);
+    if (!box) {
+        return false;
+    }
+    const ScreenRect window = app.client_rect();
+    click_at(x, window.x + static_cast<int>(box->rect.x + box->rect.width / 2),
+             window.y + static_cast<int>(box->rect.y + box->rect.height / 2));
+    run_command({"xdotool", "type", "--delay", "8", typed}, x.environment());
+    return app.wait_for([&](const WidgetRecordList& w) {
+        const auto now = find_widget_by_id(w, kind, id);
+        return now && now->text == typed;
+    });
+}
+
+std::optional<std::string> output_text(const WidgetRecordList& widgets) {
+    const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "output");
+    if (!box) {
+        return std::nullopt;
+    }
+    return box->text;
+}
+
+// The label that starts with `prefix`, if drawn.
+std::optional<WidgetRecord> label_starting(const WidgetRecordList& widgets,
+                                           std::string_view prefix) {
+    for (const WidgetRecord& widget : widgets) {
+        if (widget.kind == WidgetKind::Label && widget.text.starts_with(prefix)) {
+            return widget;
+        }
+    }
+    return std::nullopt;
+}
+
+// "Output" copied with its Copy button, read back by another program, typed
+// into "Expected:" in capitals with blanks around it, then "Compare".
+void copy_and_compare(const XvfbSession& x, ProbeApp& app, const std::string& expected) {
+    app.click(WidgetKind::Button, "Copy");  // the File Hash screen's only Copy
+    ASSERT_TRUE(app.wait_for(
+        [](const WidgetRecordList& w) { return status_text(w) == "Copied output to clipboard"; }));
+    EXPECT_EQ(clipboard_text(x), expected);
+
+    ASSERT_TRUE(
+        type_into(x, app, WidgetKind::TextBox, "expected", "  " + uppercase(expected) + " "))
+        << "typed text did not arrive whole";
+    app.click(WidgetKind::Button, "Compare");
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+        const auto verdict =
+            find_widget(w, WidgetKind::Label, "\u2713 MATCH - Hashes are identical!");
+        return verdict && verdict->colour == kGreen && status_text(w) == "Hash comparison: MATCH";
+    })) << status_text(app.widgets()).value_or("");
+}
+
+// ---- The road of a file hash --------------------------------------------------
+
+struct Road {
+    const char* name;
+    const char* algorithm;     // button caption
+    const char* size_caption;  // Settings size choice
+    int buffer_mb;
+    std::uint64_t file_bytes;
+    bool sparse;                         // a long job: the running state is checked on the way
+    std::vector<std::string> reference;  // tool and options; the file goes last
+};
+
+class FileHashRoad : public EndToEnd, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(FileHashRoad, DigestMatchesAnotherToolAndTheBufferIsReadyAgain) {
+    const Road& road = GetParam();
+    TempDir folder;
+    const auto file = folder.path() / (std::string(road.name) + ".bin");
+    if (road.sparse) {
+        write_sparse_file(file, road.file_bytes);
+    } else {
+        write_random_file(file, road.file_bytes, 7);
+    }
+    // Worked out beside the window, from the same bytes.
+    auto reference = std::async(std::launch::async, reference_digest, road.reference, file);
+
+    ProbeApp app(x());
+    allocate_buffer(app, road.size_caption, road.buffer_mb);
+    open_file_hash_screen(app);
+    choose_file(x(), app, file);
+    app.click(WidgetKind::Button, road.algorithm);
+
+    if (road.sparse) {
+        // Waited for as one frame, so every piece is seen together.
+        EXPECT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+            const auto bar = std::find_if(w.begin(), w.end(), [](const WidgetRecord& r) {
+                return r.kind == WidgetKind::ProgressBar;
+            });
+            const auto lock =
+                find_widget(w, WidgetKind::Label, "\u26a0 Tab switching disabled during hashing");
+            const auto timer = label_starting(w, "\u23f1 ");
+            const bool tabs_locked = std::ranges::all_of(
+                std::array{"Text Hash", "File Hash", "Settings"}, [&](const char* tab) {
+                    const auto t = find_widget(w, WidgetKind::Selectable, tab);
+                    return t && !t->enabled;
+                });
+            const auto button = find_widget(w, WidgetKind::Button, "SHA-256");
+            return bar != w.end() && bar->value > 0.0f && bar->text.ends_with('%') && lock &&
+                   lock->colour == kYellow && timer && timer->colour == kYellow &&
+                   !timer->text.starts_with("\u23f1 Completed") && tabs_locked && button &&
+                   !button->enabled &&
+                   status_text(w).value_or("").starts_with("Generating hash... ");
+        })) << "the running job is not shown as expected";
+    }
+
+    const std::string expected = reference.get();
+    ASSERT_TRUE(app.wait_for(
+        [](const WidgetRecordList& w) {
+            return status_text(w).value_or("").starts_with("Hash generation completed in ");
+        },
+        std::chrono::minutes(1)))
+        << status_text(app.widgets()).value_or("");
+    const WidgetRecordList done = app.widgets();
+    EXPECT_EQ(output_text(done), expected);
+    EXPECT_FALSE(progress_bar_shown(done));
+    const auto timer = label_starting(done, "\u23f1 Completed in ");
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->colour, kGreen);
+    // Label and status line carry the same duration text.
+    EXPECT_EQ("Hash generation completed in " + timer->text.substr(timer->text.find(" in ") + 4),
+              status_text(done));
+    for (const char* tab : {"Text Hash", "File Hash", "Settings"}) {
+        const auto t = find_widget(done, WidgetKind::Selectable, tab);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->enabled) << tab;
+    }
+
+    copy_and_compare(x(), app, expected);
+
+    // The worker took the buffer with it; a new one of the same size is ready.
+    app.click(WidgetKind::Selectable, "Settings");
+    EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+        const auto line =
+            find_widget(w, WidgetKind::Label,
+                        "\u2713 " + std::to_string(road.buffer_mb) + " MB allocated and ready");
+        return line && line->colour == kGreen &&
+               has(w, WidgetKind::Label,
+                   "Successfully allocated " + std::to_string(road.buffer_mb) + " MB");
+    }));
+}
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, FileHashRoad,
+    ::testing::Values(
+        // Several whole reads and a short last one.
+        Road{"Sha256Buffer16", "SHA-256", "16 MB", 16, 40 * kMiB + 12345, false, {"sha256sum"}},
+        Road{"Blake2Buffer32", "BLAKE2", "32 MB", 32, 70 * kMiB + 7, false, {"b2sum"}},
+        Road{"Crc32Buffer64",
+             "CRC32",
+             "64 MB",
+             64,
+             150 * kMiB + 3,
+             false,
+             {"rhash", "--printf=%{crc32}\\n"}},
+        // Smaller than the buffer: one short read.
+        Road{"Sha3_512SmallFile",
+             "SHA3-512",
+             "16 MB",
+             16,
+             1000,
+             false,
+             {"openssl", "dgst", "-sha3-512", "-r"}},
+        // Long enough to watch it run.
+        Road{"Sha256Buffer128Sparse3GiB",
+             "SHA-256",
+             "128 MB",
+             128,
+             3 * 1024 * kMiB + 4321,
+             true,
+             {"openssl", "dgst", "-sha256", "-r"}}),
+    [](const ::testing::TestParamInfo<Road>& road_info) {
+        return std::string(road_info.param.name);
+    });
+
+// ---- Allocation lock -----------------------------------------------------------
+
+TEST_F(EndToEnd, AllocatingTwoGigabytesLocksTheTabs) {
+    ProbeApp app(x());
+    app.click(WidgetKind::Selectable, "Settings");
+    ASSERT_TRUE(shows(app, WidgetKind::Heading, "Memory Buffer Settings"));
+    app.click(WidgetKind::Selectable, "2 GB");
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: 2048 MB"));
+    const auto text_hash_tab = find_widget(app.widgets(), WidgetKind::Selectable, "Text Hash");
+    ASSERT_TRUE(text_hash_tab);
+    const ScreenRect window = app.client_rect();
+    const int tab_x =
+        window.x + static_cast<int>(text_hash_tab->rect.x + text_hash_tab->rect.width / 2);
+    const int tab_y =
+        window.y + static_cast<int>(text_hash_tab->rect.y + text_hash_tab->rect.height / 2);
+
+    const auto allocating = [](const WidgetRecordList& w) {
+        return has(w, WidgetKind::Label, "Allocating memory...");
+    };
+    // An allocation can end before the press arrives; then it is started again.
+    bool pressed_while_allocating = false;
+    for (int attempt = 0; attempt < 5 && !pressed_while_allocating; ++attempt) {
+        app.click(WidgetKind::Button, attempt == 0 ? "Allocate Memory" : "Re-allocate Memory");
+        ASSERT_TRUE(app.wait_for(allocating)) << "the allocation did not start";
+        const WidgetRecordList busy = app.widgets();
+        const auto lock = find_widget(busy, WidgetKind::Label,
+                                      "\u26a0 Tab switching disabled during memory allocation");
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(lock->colour, kYellow);
+        EXPECT_EQ(find_widget(busy, WidgetKind::Label, "Allocating memory...")->colour, kYellow);
+        EXPECT_TRUE(has(busy, WidgetKind::Label, "Allocating..."));
+        EXPECT_TRUE(has(busy, WidgetKind::Label, "Allocating 2048 MB..."));
+        EXPECT_EQ(std::ranges::count_if(
+                      busy, [](const WidgetRecord& r) { return r.kind == WidgetKind::Spinner; }),
+                  2);
+        EXPECT_FALSE(progress_bar_shown(busy));
+        for (const WidgetRecord& widget : busy) {
+            if (widget.kind == WidgetKind::Selectable) {
+                EXPECT_FALSE(widget.enabled) << widget.text;
+            }
+        }
+        // A press on the disabled tab; it counts only if a frame drawn after
+        // it still shows the allocation running.
+        run_command({"xdotool", "mousemove", std::to_string(tab_x), std::to_string(tab_y),
+                     "mousedown", "1"},
+                    x().environment());
+        std::this_thread::sleep_for(100ms);
+        pressed_while_allocating = allocating(app.widgets());
+        run_command({"xdotool", "mouseup", "1"}, x().environment());
+        ASSERT_TRUE(shows(app, WidgetKind::Label, "\u2713 2048 MB allocated and ready"));
+    }
+    ASSERT_TRUE(pressed_while_allocating) << "every allocation ended before the press arrived";
+
+    // The press and release on the tab did not switch screens.
+    std::this_thread::sleep_for(200ms);
+    const WidgetRecordList after = app.widgets();
+    EXPECT_TRUE(tab_selected(after, "Settings"));
+    EXPECT_FALSE(tab_selected(after, "Text Hash"));
+    EXPECT_EQ(status_text(after), "Successfully allocated 2048 MB");
+    EXPECT_FALSE(
+        has(after, WidgetKind::Label, "\u26a0 Tab switching disabled during memory allocation"));
+    // Unlocked again: the same tab now works.
+    app.click(WidgetKind::Selectable, "Text Hash");
+    EXPECT_TRUE(app.wait_for(
+        [](const WidgetRecordList& w) { return status_text(w) == "Switched to Text Hash mode"; }));
+}
+
+// ---- Failing files -------------------------------------------------------------
+
+struct FailedHash {
+    std::string error_line;
+    std::string status;
+};
+
+FailedHash wait_for_failure(const ProbeApp& app) {
+    FailedHash failure;
+    app.wait_for([&](const WidgetRecordList& w) {
+        const std::string status = status_text(w).value_or("");
+        if (!status.starts_with("Hash generation failed after ")) {
+            return false;
+        }
+        failure.status = status;
+        for (const WidgetRecord& widget : w) {
+            if (widget.kind == WidgetKind::Label && widget.colour == kRed) {
+                failure.error_line = widget.text;
+            }
+        }
+        return true;
+    });
+    return failure;
+}
+
+// "Hash generation failed after 1ms - " + error: the duration part is free.
+bool failed_status_ends_with(const std::string& status, const std::string& error) {
+    return status.starts_with("Hash generation failed after ") && status.ends_with(" - " + error);
+}
+
+TEST_F(EndToEnd, FileDeletedAfterChoosingShowsTheOsError) {
+    TempDir folder;
+    const auto file = folder.path() / "gone.txt";
+    std::ofstream(file) << "soon gone";
+    ProbeApp app(x());
+    allocate_buffer(app, "16 MB", 16);
+    open_file_hash_screen(app);
+    choose_file(x(), app, file);
+    std::filesystem::remove(file);
+
+    app.click(WidgetKind::Button, "MD5");
+    const FailedHash failure = wait_for_failure(app);
+    const std::string error = "No such file or directory (os error 2)";
+    EXPECT_EQ(failure.error_line, "Error generating hash: " + error);
+    EXPECT_TRUE(failed_status_ends_with(failure.status, error)) << failure.status;
+    const WidgetRecordList after = app.widgets();
+    EXPECT_EQ(output_text(after), "");
+    EXPECT_TRUE(label_starting(after, "\u23f1 Completed in "));
+
+    // The failed job gave its buffer back too: a real file now hashes.
+    std::ofstream(file) << "abc";
+    app.click(WidgetKind::Button, "MD5");
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+        return output_text(w) == "900150983cd24fb0d6963f7d28e17f72";
+    })) << status_text(app.widgets()).value_or("");
+    EXPECT_FALSE(label_starting(app.widgets(), "Error generating hash"));
+}
+
+// A directory opens like a file and fails on the first read. The dialog
+// would walk into it, so it arrives the other way a file can: dropped.
+TEST_F(EndToEnd, DirectoryDroppedOnTheWindowShowsTheReadError) {
+    TempDir folder;
+    const auto directory = folder.path() / "a folder";
+    std::filesystem::create_directory(directory);
+    ProbeApp app(x());
+    allocate_buffer(app, "16 MB", 16);
+    open_file_hash_screen(app);
+    ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), directory));
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: a folder"));
+
+    app.click(WidgetKind::Button, "SHA-1");
+    const FailedHash failure = wait_for_failure(app);
+    const std::string error = "Is a directory (os error 21)";
+    EXPECT_EQ(failure.error_line, "Error generating hash: " + error);
+    EXPECT_TRUE(failed_status_ends_with(failure.status, error)) << failure.status;
+    EXPECT_EQ(output_text(app.widgets()), "");
+}
+
+// ---- Pictures of the three screens -------------------------------------------------
+
+// Where the pictures go: HASHGEN_SCREENSHOT_DIR, or a folder of the test's own.
+class ScreenshotFolder {
+  public:
+    ScreenshotFolder() {
+        const char* chosen = std::getenv("HASHGEN_SCREENSHOT_DIR");
+        path_ = chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : own_.path();
+        std::filesystem::create_directories(path_);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    TempDir own_;
+    std::filesystem::path path_;
+};
+
+// Pixels close to the colour: antialiased text is only partly covered.
+std::size_t pixels_near(const LoadedImage& image, Rgb colour) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        const auto near = [](std::uint8_t a, std::uint8_t b) { return std::abs(a - b) < 40; };
+        if (near(image.rgba[i], colour.r) && near(image.rgba[i + 1], colour.g) &&
+            near(image.rgba[i + 2], colour.b)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void expect_screenshot(const XvfbSession& x, ProbeApp& app, const std::filesystem::path& png,
+                       Rgb colour_shown) {
+    ASSERT_TRUE(screenshot(x, app.client_rect(), png));
+    const auto image = load_png(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 550);
+    EXPECT_EQ(image->height, 600);
+    // The coloured line reached the screen, not just the widget record.
+    EXPECT_GT(pixels_near(*image, colour_shown), 20u) << png;
+}
+
+TEST_F(EndToEnd, ScreenshotsOfTheThreeScreens) {
+    const ScreenshotFolder shots;
+    TempDir folder;
+    const auto file = folder.path() / "disk-image.iso";
+    write_sparse_file(file, std::uint64_t{8} << 30);
+    ProbeApp app(x());
+
+    // Text Hash: "abc" hashed with SHA-256 and compared.
+    ASSERT_TRUE(type_into(x(), app, WidgetKind::MultilineTextBox, "input", "abc"));
+    app.click(WidgetKind::Button, "SHA-256");
+    const std::string digest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& w) { return output_text(w) == digest; }));
+    ASSERT_TRUE(type_into(x(), app, WidgetKind::TextBox, "expected", digest));
+    app.click(WidgetKind::Button, "Compare");
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "\u2713 MATCH - Hashes are identical!"));
+    expect_screenshot(x(), app, shots.path() / "text-hash.png", kGreen);
+
+    // Settings with a buffer ready.
+    allocate_buffer(app, "64 MB", 64);
+    expect_screenshot(x(), app, shots.path() / "settings.png", kGreen);
+
+    // File Hash while a job runs, its bar a good way along.
+    open_file_hash_screen(app);
+    choose_file(x(), app, file);
+    app.click(WidgetKind::Button, "SHA-256");
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+        const auto bar = std::find_if(w.begin(), w.end(), [](const WidgetRecord& r) {
+            return r.kind == WidgetKind::ProgressBar;
+        });
+        return bar != w.end() && bar->value >= 0.3f;
+    }));
+    expect_screenshot(x(), app, shots.path() / "file-hash.png", kYellow);
+    const auto status = app.close(3s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+}
+
+}  // namespace
+}  // namespace hashgen::window_test
