@@ -494,7 +494,13 @@ std::size_t pixels_near(const LoadedImage& image, Rgb colour) {
 
 void expect_screenshot(const XvfbSession& x, ProbeApp& app, const std::filesystem::path& png,
                        Rgb colour_shown) {
-    ASSERT_TRUE(screenshot(x, app.client_rect(), png));
+    // The pointer goes to an empty corner so no button is drawn hovered.
+    const ScreenRect window = app.client_rect();
+    run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
+                 std::to_string(window.y + window.height - 10)},
+                x.environment());
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(screenshot(x, window, png));
     const auto image = load_png(png);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 550);
@@ -507,7 +513,7 @@ TEST_F(EndToEnd, ScreenshotsOfTheThreeScreens) {
     const ScreenshotFolder shots;
     TempDir folder;
     const auto file = folder.path() / "disk-image.iso";
-    write_sparse_file(file, std::uint64_t{8} << 30);
+    write_sparse_file(file, std::uint64_t{4} << 30);
     ProbeApp app(x());
 
     // Text Hash: "abc" hashed with SHA-256 and compared.
