@@ -3,20 +3,32 @@
 // - IdleCpu: CPU ticks used while nothing happens (should be 0);
 // - BusyRedraw: while a large file is hashed, the frame rate, the CPU share
 //   of drawing (UI thread plus the software renderer's threads) and of the
-//   hashing worker, and the hashing speed.
+//   hashing worker, and the hashing speed;
+// - ProgramVsBareHash: the whole program hashing a cached 2 GiB file
+//   (SHA-256, 16 MB buffer) against hash_file alone on the same file with
+//   the same buffer size, taking turns; the gap is what drawing costs;
+// - ResidentMemory: VmRSS of the idle program, and beyond the buffer once a
+//   buffer is allocated.
 // Run: build/release/bench/window/window_bench
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
+#include "app/channel.hpp"
+#include "buffer/work_buffer.hpp"
+#include "hashing/hash_file.hpp"
 #include "support/file_dialog_driver.hpp"
 #include "support/probe_app.hpp"
 #include "support/temp_dir.hpp"
@@ -51,17 +63,29 @@ void StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Waits until the process has used no CPU for 300 ms (start-up frames done).
+bool settle(pid_t pid) {
+    long settled = cpu_ticks(pid);
+    return wait_until(
+        [&] {
+            std::this_thread::sleep_for(300ms);
+            const long now = cpu_ticks(pid);
+            return std::exchange(settled, now) == now;
+        },
+        kWindowTimeout);
+}
+
 void IdleCpu(benchmark::State& state) {
     const XvfbSession& x = session();
     ProbeApp app(x);
-    std::this_thread::sleep_for(1s);
+    settle(app.process().pid());
     long ticks = 0;
     for (auto _ : state) {
         const long before = cpu_ticks(app.process().pid());
-        std::this_thread::sleep_for(5s);
+        std::this_thread::sleep_for(10s);
         ticks += cpu_ticks(app.process().pid()) - before;
     }
-    state.counters["ticks_per_5s"] =
+    state.counters["ticks_per_10s"] =
         benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(IdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
@@ -155,6 +179,217 @@ void BusyRedraw(benchmark::State& state) {
     app.close();
 }
 BENCHMARK(BusyRedraw)->Iterations(1)->Unit(benchmark::kSecond);
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+// Seconds in a duration text of the status line: "987ms", "1.734s", "1m 2s".
+std::optional<double> seconds_of(const std::string& text) {
+    double total = 0;
+    std::istringstream in(text);
+    for (std::string part; in >> part;) {
+        std::size_t used = 0;
+        const double number = std::stod(part, &used);
+        const std::string unit = part.substr(used);
+        if (unit == "ms") {
+            total += number / 1000;
+        } else if (unit == "s") {
+            total += number;
+        } else if (unit == "m") {
+            total += number * 60;
+        } else if (unit == "h") {
+            total += number * 3600;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return total;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A 2 GiB file of pseudo-random bytes, read once so it sits in the page cache.
+void write_cached_file(const std::filesystem::path& file, std::uint64_t bytes) {
+    {
+        std::ofstream out(file, std::ios::binary);
+        std::mt19937_64 generator(11);
+        std::vector<std::uint64_t> block(1 << 17);
+        for (std::uint64_t left = bytes; left > 0;) {
+            std::generate(block.begin(), block.end(), std::ref(generator));
+            const std::uint64_t chunk = std::min<std::uint64_t>(left, block.size() * 8);
+            out.write(reinterpret_cast<const char*>(block.data()),
+                      static_cast<std::streamsize>(chunk));
+            left -= chunk;
+        }
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> sink(16 * kMiB);
+    while (in.read(sink.data(), static_cast<std::streamsize>(sink.size()))) {
+    }
+}
+
+// hash_file alone, as the program's worker runs it: the buffer exists before
+// the clock starts.
+std::optional<double> bare_hash_seconds(const std::filesystem::path& file) {
+    WorkBufferOrError buffer = create_work_buffer(16);
+    if (!std::holds_alternative<WorkBuffer>(buffer)) {
+        return std::nullopt;
+    }
+    auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
+    const auto start = std::chrono::steady_clock::now();
+    const FileHashResult result = hash_file(file, HashAlgorithm::Sha256, std::move(progress_sender),
+                                            std::move(std::get<WorkBuffer>(buffer)));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!std::holds_alternative<HashSucceeded>(result)) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+// One SHA-256 press in the window: the time the program itself reports, from
+// the press to the frame that shows the digest.
+std::optional<double> program_hash_seconds(ProbeApp& app) {
+    const std::string done = "Hash generation completed in ";
+    app.click(WidgetKind::Button, "SHA-256");
+    // The previous job's line may read the same: wait for this job to start.
+    if (!app.wait_for(
+            [&](const WidgetRecordList& w) {
+                return !status_text(w).value_or("").starts_with(done);
+            },
+            kWindowTimeout)) {
+        return std::nullopt;
+    }
+    std::optional<double> seconds;
+    app.wait_for(
+        [&](const WidgetRecordList& w) {
+            const std::string status = status_text(w).value_or("");
+            if (status.starts_with(done)) {
+                seconds = seconds_of(status.substr(done.size()));
+                return true;
+            }
+            return false;
+        },
+        std::chrono::minutes(2));
+    return seconds;
+}
+
+void ProgramVsBareHash(benchmark::State& state) {
+    const XvfbSession& x = session();
+    constexpr std::uint64_t kFileBytes = 2048 * kMiB;
+    constexpr int kRounds = 5;
+    TempDir folder;
+    const auto file = folder.path() / "cached.bin";
+    write_cached_file(file, kFileBytes);
+
+    ProbeApp app(x);
+    if (!open_file_hash_screen_with_buffer(app)) {  // the default 16 MB
+        state.SkipWithError("cannot prepare the File Hash screen");
+        return;
+    }
+    app.click(WidgetKind::Button, "Select File");
+    if (!choose_in_file_dialog(x, app.process().pid(), app.window(), file)) {
+        state.SkipWithError("cannot choose the file");
+        return;
+    }
+    settle(app.process().pid());
+
+    std::vector<double> program;
+    std::vector<double> bare;
+    for (auto _ : state) {
+        // Taking turns, so a change in the machine's load hits both alike.
+        for (int round = 0; round < kRounds; ++round) {
+            const auto in_window = program_hash_seconds(app);
+            const auto alone = bare_hash_seconds(file);
+            if (!in_window || !alone) {
+                state.SkipWithError("a hash did not complete");
+                return;
+            }
+            program.push_back(*in_window);
+            bare.push_back(*alone);
+        }
+    }
+    const double gb = static_cast<double>(kFileBytes) / 1e9;
+    const double program_speed = gb / median(program);
+    const double bare_speed = gb / median(bare);
+    state.counters["program_GB_per_s"] = program_speed;
+    state.counters["bare_GB_per_s"] = bare_speed;
+    state.counters["speed_ratio"] = program_speed / bare_speed;
+    state.counters["drawing_cost_%"] = 100.0 * (1.0 - program_speed / bare_speed);
+    app.close();
+}
+BENCHMARK(ProgramVsBareHash)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A field of /proc/PID/status ("VmRSS", "RssAnon"), in MiB.
+double status_mib(pid_t pid, const std::string& field) {
+    std::ifstream status(std::filesystem::path("/proc") / std::to_string(pid) / "status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;  // kB
+        }
+    }
+    return -1;
+}
+
+// Resident memory in all (VmRSS) and the process's own part (RssAnon: without
+// mapped library files such as the software renderer's, which are shared).
+void count_resident(benchmark::State& state, pid_t pid, const std::string& name, double minus) {
+    state.counters[name + "_rss_MiB"] = status_mib(pid, "VmRSS") - minus;
+    state.counters[name + "_anon_MiB"] = status_mib(pid, "RssAnon") - minus;
+}
+
+void ResidentMemory(benchmark::State& state) {
+    const XvfbSession& x = session();
+    for (auto _ : state) {
+        // The program as shipped, idle after its first frames.
+        {
+            ChildProcess program({program_path().string()}, x.environment());
+            if (!find_window(x, program.pid(), "Hash Generator", kWindowTimeout)) {
+                state.SkipWithError("no window");
+                return;
+            }
+            settle(program.pid());
+            count_resident(state, program.pid(), "idle", 0);
+        }
+        // With a buffer: what stays resident beside it.
+        ProbeApp app(x);
+        settle(app.process().pid());
+        count_resident(state, app.process().pid(), "probe_idle", 0);
+        struct Size {
+            const char* caption;
+            int mb;
+            const char* counter;
+        };
+        for (const Size size :
+             {Size{"16 MB", 16, "beyond_16MB_buffer"}, Size{"2 GB", 2048, "beyond_2GB_buffer"}}) {
+            app.click(WidgetKind::Selectable, "Settings");
+            app.wait_for([](const WidgetRecordList& w) {
+                return find_widget(w, WidgetKind::Selectable, "2 GB").has_value();
+            });
+            app.click(WidgetKind::Selectable, size.caption);
+            app.wait_for([&](const WidgetRecordList& w) {
+                return find_widget(w, WidgetKind::Label,
+                                   "Selected: " + std::to_string(size.mb) + " MB")
+                    .has_value();
+            });
+            app.click(WidgetKind::Button, "Allocate Memory");
+            if (!app.wait_for([&](const WidgetRecordList& w) {
+                    return status_text(w) ==
+                           "Successfully allocated " + std::to_string(size.mb) + " MB";
+                })) {
+                state.SkipWithError("no buffer");
+                return;
+            }
+            settle(app.process().pid());
+            count_resident(state, app.process().pid(), size.counter, size.mb);
+        }
+        app.close();
+    }
+}
+BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace hashgen::window_test
