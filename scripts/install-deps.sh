@@ -14,6 +14,8 @@ packages=(
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine
     zlib1g-dev libdeflate-dev libsodium-dev libb2-dev python3
+    # packaging (packaging/check-deb.sh; desktop-file-validate also in the tests)
+    desktop-file-utils debootstrap
 )
 
 missing=()
