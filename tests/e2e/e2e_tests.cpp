@@ -6,6 +6,7 @@
 // tests/window/window_tests.cpp (ClosingWhileAFileIsHashedEndsTheProcessAtOnce).
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -225,7 +226,7 @@ TEST_P(FileHashRoad, DigestMatchesAnotherToolAndTheBufferIsReadyAgain) {
 
     if (road.sparse) {
         // Waited for as one frame, so every piece is seen together.
-        EXPECT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+        EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
             const auto bar = std::find_if(w.begin(), w.end(), [](const WidgetRecord& r) {
                 return r.kind == WidgetKind::ProgressBar;
             });
@@ -237,7 +238,7 @@ TEST_P(FileHashRoad, DigestMatchesAnotherToolAndTheBufferIsReadyAgain) {
                     const auto t = find_widget(w, WidgetKind::Selectable, tab);
                     return t && !t->enabled;
                 });
-            const auto button = find_widget(w, WidgetKind::Button, "SHA-256");
+            const auto button = find_widget(w, WidgetKind::Button, road.algorithm);
             return bar != w.end() && bar->value > 0.0f && bar->text.ends_with('%') && lock &&
                    lock->colour == kYellow && timer && timer->colour == kYellow &&
                    !timer->text.starts_with("\u23f1 Completed") && tabs_locked && button &&
@@ -306,11 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              {"openssl", "dgst", "-sha3-512", "-r"}},
         // Long enough to watch it run.
-        Road{"Sha256Buffer128Sparse3GiB",
+        Road{"Sha256Buffer128Sparse2GiB",
              "SHA-256",
              "128 MB",
              128,
-             3 * 1024 * kMiB + 4321,
+             2 * 1024 * kMiB + 4321,
              true,
              {"openssl", "dgst", "-sha256", "-r"}}),
     [](const ::testing::TestParamInfo<Road>& road_info) {
@@ -319,8 +320,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Allocation lock -----------------------------------------------------------
 
+// The frames a press on the tab could have been handled in all drew the
+// allocation still running: true when, after the press, the probe reported
+// two more frames and the latest one still shows "Allocating memory...".
+// (A frame count written after the press covers at least the frames drawn
+// when it was sent; two more frames began after it and polled its event.)
+bool later_frames_still_allocating(const ProbeApp& app) {
+    const auto allocating = [&] {
+        return has(app.widgets(), WidgetKind::Label, "Allocating memory...");
+    };
+    const auto count_at_press = app.frames_drawn();
+    std::optional<std::uint64_t> after_press;
+    wait_until(
+        [&] {
+            if (app.frames_drawn() != count_at_press) {
+                after_press = app.frames_drawn();
+            }
+            return after_press.has_value() || !allocating();
+        },
+        kWindowTimeout, 5ms);
+    if (!after_press) {
+        return false;
+    }
+    std::optional<std::uint64_t> now;
+    wait_until(
+        [&] {
+            now = app.frames_drawn();
+            return *now >= *after_press + 2 || !allocating();
+        },
+        kWindowTimeout, 5ms);
+    return *now >= *after_press + 2 && allocating();
+}
+
 TEST_F(EndToEnd, AllocatingTwoGigabytesLocksTheTabs) {
-    ProbeApp app(x());
+    // Without huge pages the 2 GB block takes about a second to fill: time
+    // for a press to land while it runs. The probe inherits the setting.
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    ProbeApp app(x(), true);
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+
     app.click(WidgetKind::Selectable, "Settings");
     ASSERT_TRUE(shows(app, WidgetKind::Heading, "Memory Buffer Settings"));
     app.click(WidgetKind::Selectable, "2 GB");
@@ -333,14 +371,14 @@ TEST_F(EndToEnd, AllocatingTwoGigabytesLocksTheTabs) {
     const int tab_y =
         window.y + static_cast<int>(text_hash_tab->rect.y + text_hash_tab->rect.height / 2);
 
-    const auto allocating = [](const WidgetRecordList& w) {
-        return has(w, WidgetKind::Label, "Allocating memory...");
-    };
-    // An allocation can end before the press arrives; then it is started again.
+    // An allocation can end before the press is seen to land; then the
+    // pointer leaves the tab before the release (no click) and it is tried again.
     bool pressed_while_allocating = false;
-    for (int attempt = 0; attempt < 5 && !pressed_while_allocating; ++attempt) {
-        app.click(WidgetKind::Button, attempt == 0 ? "Allocate Memory" : "Re-allocate Memory");
-        ASSERT_TRUE(app.wait_for(allocating)) << "the allocation did not start";
+    int attempts = 0;
+    while (attempts < 5 && !pressed_while_allocating) {
+        app.click(WidgetKind::Button, attempts++ == 0 ? "Allocate Memory" : "Re-allocate Memory");
+        ASSERT_TRUE(shows(app, WidgetKind::Label, "Allocating memory..."))
+            << "the allocation did not start";
         const WidgetRecordList busy = app.widgets();
         const auto lock = find_widget(busy, WidgetKind::Label,
                                       "\u26a0 Tab switching disabled during memory allocation");
@@ -358,20 +396,27 @@ TEST_F(EndToEnd, AllocatingTwoGigabytesLocksTheTabs) {
                 EXPECT_FALSE(widget.enabled) << widget.text;
             }
         }
-        // A press on the disabled tab; it counts only if a frame drawn after
-        // it still shows the allocation running.
+
         run_command({"xdotool", "mousemove", std::to_string(tab_x), std::to_string(tab_y),
                      "mousedown", "1"},
                     x().environment());
-        std::this_thread::sleep_for(100ms);
-        pressed_while_allocating = allocating(app.widgets());
+        pressed_while_allocating = later_frames_still_allocating(app);
+        if (!pressed_while_allocating) {
+            run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
+                         std::to_string(window.y + window.height - 10)},
+                        x().environment());
+        }
         run_command({"xdotool", "mouseup", "1"}, x().environment());
         ASSERT_TRUE(shows(app, WidgetKind::Label, "\u2713 2048 MB allocated and ready"));
     }
-    ASSERT_TRUE(pressed_while_allocating) << "every allocation ended before the press arrived";
+    ASSERT_TRUE(pressed_while_allocating) << "every allocation ended before the press landed";
+    RecordProperty("allocations", attempts);
 
-    // The press and release on the tab did not switch screens.
-    std::this_thread::sleep_for(200ms);
+    // The press and release on the tab did not switch screens. A later click
+    // on a size choice is handled after the release: once it shows, the
+    // release has been too.
+    app.click(WidgetKind::Selectable, "16 MB");
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: 16 MB"));
     const WidgetRecordList after = app.widgets();
     EXPECT_TRUE(tab_selected(after, "Settings"));
     EXPECT_FALSE(tab_selected(after, "Text Hash"));
