@@ -204,6 +204,11 @@ struct Road {
     std::vector<std::string> reference;  // tool and options; the file goes last
 };
 
+// Test names carry the case's name; this keeps its bytes out of the listing.
+void PrintTo(const Road& road, std::ostream* out) {
+    *out << road.name;
+}
+
 class FileHashRoad : public EndToEnd, public ::testing::WithParamInterface<Road> {};
 
 TEST_P(FileHashRoad, DigestMatchesAnotherToolAndTheBufferIsReadyAgain) {
