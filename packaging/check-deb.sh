@@ -5,9 +5,10 @@
 #   bash packaging/check-deb.sh [build-dir]      (default: build/release; run as root)
 #
 # 1. builds the program and the .deb (cpack) in the build directory and checks
-#    the package's files and control fields;
+#    the package's files and control fields (packaging/check-package.sh);
 # 2. creates a minimal Debian 12 root with debootstrap from the mirror apt uses
-#    on this machine (cached as a tarball under /var/tmp, so re-runs are fast);
+#    on this machine (cached as a tarball under /var/tmp, like the packages
+#    downloaded into it, so re-runs are fast);
 # 3. installs the .deb there with apt-get, without recommended packages, and
 #    checks with nothing else installed that every library resolves and that
 #    the program, started without a display, exits with status 1 after one
@@ -64,24 +65,7 @@ echo "package: $deb"
 dpkg-deb -I "$deb"
 
 say "Checking the package's files and control fields"
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
-expected=$(printf '%s\n' \
-    ./usr/bin/hash-generator \
-    ./usr/share/applications/hash-generator.desktop \
-    ./usr/share/icons/hicolor/64x64/apps/hash-generator.png | sort)
-[[ $files == "$expected" ]] || fail "the package holds other files than expected:"$'\n'"$files"
-depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libglfw3 libgtk-3-0 libssl3 libgcrypt20 libisal2 libicu72 libstb0; do
-    grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
-done
-if grep -Eq -- '-dev( |,|$)|(^|, )fonts-|(^|, )(gcc|g\+\+|cmake|ninja-build|pkg-config)( |,|$)' <<<"$depends"; then
-    fail "Depends names a build-time or font package: $depends"
-fi
-[[ $(dpkg-deb -f "$deb" Package) == hash-generator ]] || fail "wrong package name"
-unpacked=$out/unpacked
-dpkg-deb -x "$deb" "$unpacked"
-desktop-file-validate "$unpacked/usr/share/applications/hash-generator.desktop"
-echo "files, Depends and desktop entry: ok"
+bash packaging/check-package.sh "$deb"
 
 # ---------------------------------------------------------------------------
 # The Debian archive entries of this machine's apt configuration.
@@ -145,6 +129,10 @@ mounted+=("$root/sys")
 mount --rbind /dev "$root/dev"
 mounted+=("$root/dev")
 mount --make-rslave "$root/dev"  # unmounting it later must not reach the host's /dev
+# Downloaded packages are kept between runs too.
+mkdir -p "$cache_dir/archives/partial"
+mount --bind "$cache_dir/archives" "$root/var/cache/apt/archives"
+mounted+=("$root/var/cache/apt/archives")
 
 # Runs a shell command inside the root with a clean environment.
 in_root() {
@@ -180,7 +168,7 @@ in_root '
     # driver that renders in software.
     ldconfig -p | grep -q "libGL.so.1 "
     ldconfig -p | grep -q "libGLX_mesa.so.0 "
-    ls /usr/lib/*/dri/swrast_dri.so
+    ls /usr/lib/*/dri/swrast_dri.so >/dev/null
     echo "ldd: every library resolves"
 '
 in_root '
