@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -24,7 +25,20 @@ bool fill_with_zeros(std::byte* data, std::size_t size) {
         (void)::madvise(data, size, MADV_HUGEPAGE);
     }
 #ifdef MADV_POPULATE_WRITE
-    if (::madvise(data, size, MADV_POPULATE_WRITE) == 0) {
+    // A piece at a time: populating holds the process's memory-map lock, and
+    // every other thread that maps or frees memory (the UI thread's malloc,
+    // the renderer) waits for it. Between pieces they get their turn, so the
+    // window keeps drawing while a large block is filled.
+    constexpr std::size_t kPopulateStep = 32 * 1'048'576;
+    std::size_t filled = 0;
+    while (filled < size) {
+        const std::size_t length = std::min(kPopulateStep, size - filled);
+        if (::madvise(data + filled, length, MADV_POPULATE_WRITE) != 0) {
+            break;
+        }
+        filled += length;
+    }
+    if (filled == size) {
         return true;
     }
     if (errno != EINVAL) {

@@ -1,11 +1,16 @@
 #include "buffer/work_buffer.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <variant>
 
@@ -79,6 +84,46 @@ TEST(WorkBuffer, MovingHandsOverTheBlockAndEmptiesTheSource) {
 
 // The address-space cap is applied inside the child, above the sanitizer
 // shadow it already holds, so this runs in every build.
+// Resident memory of this process in bytes (VmRSS).
+std::uint64_t resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Filling a large block must not keep the memory map locked throughout:
+// another thread that maps and frees memory (the UI thread does, every
+// frame) gets through while the block is still being filled.
+TEST(WorkBuffer, OtherThreadsMapMemoryWhileALargeBlockIsFilled) {
+    // Small pages: the fill takes long enough to watch. Restored below.
+    ASSERT_EQ(::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    const std::uint64_t before = resident_bytes();
+    std::atomic<bool> finished{false};
+    std::thread filler([&] {
+        WorkBufferOrError buffer = create_work_buffer(1024);
+        finished = true;
+        EXPECT_TRUE(std::holds_alternative<WorkBuffer>(buffer));
+    });
+    while (!finished && resident_bytes() < before + 64 * kBytesPerMb) {
+        std::this_thread::yield();
+    }
+    const bool started_before_end = !finished;
+    void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    ::munmap(page, 4096);
+    // Most of the block was still to be filled when the mapping got through.
+    const std::uint64_t resident_then = resident_bytes();
+    filler.join();
+    ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    ASSERT_TRUE(started_before_end) << "the fill ended before 64 MB were resident";
+    EXPECT_LT(resident_then, before + 512 * kBytesPerMb)
+        << "mmap and munmap waited for the whole fill";
+}
+
 TEST(WorkBuffer, RefusedAllocationIsReportedNotFatal) {
     auto child = test::run_child({test::probe_path(), "alloc-limited", "2048"});
     ASSERT_EQ(child.exit_code, 0);
