@@ -382,8 +382,9 @@ TEST_F(EndToEnd, AllocatingTwoGigabytesLocksTheTabs) {
     int attempts = 0;
     while (attempts < 5 && !pressed_while_allocating) {
         app.click(WidgetKind::Button, attempts++ == 0 ? "Allocate Memory" : "Re-allocate Memory");
+        // The window keeps drawing while the block is filled.
         ASSERT_TRUE(shows(app, WidgetKind::Label, "Allocating memory..."))
-            << "the allocation did not start";
+            << "no frame showed the allocation running";
         const WidgetRecordList busy = app.widgets();
         const auto lock = find_widget(busy, WidgetKind::Label,
                                       "\u26a0 Tab switching disabled during memory allocation");
