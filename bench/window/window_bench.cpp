@@ -319,6 +319,11 @@ void ProgramVsBareHash(benchmark::State& state) {
     state.counters["bare_GB_per_s"] = bare_speed;
     state.counters["speed_ratio"] = program_speed / bare_speed;
     state.counters["drawing_cost_%"] = 100.0 * (1.0 - program_speed / bare_speed);
+    // Best of the rounds too: less sensitive to other work on the machine.
+    const double best_ratio = *std::min_element(bare.begin(), bare.end()) /
+                              *std::min_element(program.begin(), program.end());
+    state.counters["best_speed_ratio"] = best_ratio;
+    state.counters["best_drawing_cost_%"] = 100.0 * (1.0 - best_ratio);
     app.close();
 }
 BENCHMARK(ProgramVsBareHash)->Iterations(1)->Unit(benchmark::kSecond);
