@@ -113,12 +113,14 @@ TEST(WorkBuffer, OtherThreadsMapMemoryWhileALargeBlockIsFilled) {
     }
     const bool started_before_end = !finished;
     void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(page, MAP_FAILED);
-    ::munmap(page, 4096);
+    if (page != MAP_FAILED) {
+        ::munmap(page, 4096);
+    }
     // Most of the block was still to be filled when the mapping got through.
     const std::uint64_t resident_then = resident_bytes();
     filler.join();
     ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    ASSERT_NE(page, MAP_FAILED);
     ASSERT_TRUE(started_before_end) << "the fill ended before 64 MB were resident";
     EXPECT_LT(resident_then, before + 512 * kBytesPerMb)
         << "mmap and munmap waited for the whole fill";
