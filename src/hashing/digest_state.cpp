@@ -2,6 +2,7 @@
 
 #include <gcrypt.h>
 #include <isa-l/crc.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <array>
@@ -128,6 +129,12 @@ class Crc32Engine final : public DigestState::Engine {
 };
 
 std::unique_ptr<DigestState::Engine> make_engine(HashAlgorithm algorithm) {
+    // Detached workers may still be hashing when the process ends: OpenSSL
+    // must not tear its tables down in an exit handler under them. The first
+    // initialisation decides, and this runs before any other OpenSSL call.
+    if (OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) != 1) {
+        fail("OpenSSL could not be initialised");
+    }
     switch (algorithm) {
         case HashAlgorithm::Sha256:
             return std::make_unique<EvpEngine>(EVP_sha256());
