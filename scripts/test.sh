@@ -10,8 +10,8 @@ export LC_ALL=C
 bash scripts/build.sh release
 ctest --test-dir build/release --output-on-failure -j2
 
-bash scripts/build.sh asan
+bash scripts/build.sh asan sanitize_tests
 ctest --test-dir build/asan --output-on-failure -j2 -L sanitize
 
-bash scripts/build.sh tsan
+bash scripts/build.sh tsan threads_tests
 ctest --test-dir build/tsan --output-on-failure -j2 -L threads
