@@ -38,7 +38,7 @@ std::pair<Sender<T>, Receiver<T>> make_channel();
 
 template <typename T>
 class Sender {
-public:
+  public:
     Sender(Sender&&) noexcept = default;
     Sender& operator=(Sender&& other) noexcept {
         if (this != &other) {
@@ -70,7 +70,7 @@ public:
         return false;
     }
 
-private:
+  private:
     friend std::pair<Sender<T>, Receiver<T>> make_channel<T>();
     explicit Sender(std::shared_ptr<channel_detail::Shared<T>> shared)
         : shared_(std::move(shared)) {}
@@ -90,7 +90,7 @@ enum class ReceiveStatus { Empty, Disconnected };
 
 template <typename T>
 class Receiver {
-public:
+  public:
     Receiver(Receiver&&) noexcept = default;
     Receiver& operator=(Receiver&& other) noexcept {
         if (this != &other) {
@@ -125,10 +125,10 @@ public:
         }
         std::lock_guard lock(shared_->mutex);
         return shared_->queue.empty() && !shared_->sender_alive ? ReceiveStatus::Disconnected
-                                                                 : ReceiveStatus::Empty;
+                                                                : ReceiveStatus::Empty;
     }
 
-private:
+  private:
     friend std::pair<Sender<T>, Receiver<T>> make_channel<T>();
     explicit Receiver(std::shared_ptr<channel_detail::Shared<T>> shared)
         : shared_(std::move(shared)) {}

@@ -11,7 +11,7 @@
 namespace hashgen {
 
 class Clipboard {
-public:
+  public:
     virtual ~Clipboard() = default;
     // Puts plain text on the system clipboard; false when that failed.
     virtual bool put_text(std::string_view text) = 0;
@@ -20,7 +20,7 @@ public:
 };
 
 class FileDialog {
-public:
+  public:
     virtual ~FileDialog() = default;
     // Shows the native open dialog and blocks until it closes; nullopt on cancel.
     virtual std::optional<std::filesystem::path> open_file() = 0;

@@ -14,7 +14,7 @@ inline constexpr std::uint64_t kBytesPerMb = 1'048'576;
 // Move-only: ownership passes from the allocation worker to the application
 // state to the file worker, never shared.
 class WorkBuffer {
-public:
+  public:
     WorkBuffer() = default;  // empty (zero bytes)
     WorkBuffer(WorkBuffer&& other) noexcept;
     WorkBuffer& operator=(WorkBuffer&& other) noexcept;
@@ -26,7 +26,7 @@ public:
     std::span<std::byte> bytes() { return {data_, size_}; }
     std::span<const std::byte> bytes() const { return {data_, size_}; }
 
-private:
+  private:
     friend std::variant<WorkBuffer, std::string> create_work_buffer(std::uint64_t mb);
     WorkBuffer(std::byte* data, std::size_t size) noexcept : data_(data), size_(size) {}
     void release() noexcept;
