@@ -16,6 +16,7 @@
 #include "support/file_dialog_driver.hpp"
 #include "support/probe_app.hpp"
 #include "support/rgba_image.hpp"
+#include "support/shared_display_test.hpp"
 #include "support/wait_until.hpp"
 #include "support/x_client.hpp"
 #include "support/x_tools.hpp"
@@ -24,18 +25,7 @@
 namespace hashgen::window_test {
 namespace {
 
-class RealWindow : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { session_ = std::make_unique<XvfbSession>(); }
-    static void TearDownTestSuite() { session_.reset(); }
-
-    static const XvfbSession& x() { return *session_; }
-
-  private:
-    static std::unique_ptr<XvfbSession> session_;  // one display for the whole program
-};
-
-std::unique_ptr<XvfbSession> RealWindow::session_;
+class RealWindow : public SharedDisplayTest {};
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
