@@ -8,6 +8,7 @@
 #include "app/channel.hpp"
 #include "app/messages.hpp"
 #include "buffer/work_buffer.hpp"
+#include "support/fake_file_hash.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {
@@ -18,25 +19,11 @@ using testing::HeadlessUi;
 
 constexpr std::size_t kMb = 1'048'576;
 
-// The sending ends of a file hash that the test plays the worker for; the
-// state is set up the way the generate action leaves it.
-struct FakeHashJob {
-    Sender<FileHashResult> result;
-    Sender<ProgressUpdate> progress;
-};
+using FakeHashJob = testing::FakeFileHash;
 
 FakeHashJob start_fake_hash(AppState& state, Clock::time_point start) {
-    auto [result_sender, result_receiver] = make_channel<FileHashResult>();
-    auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
-    state.mode = Mode::FileHash;
-    state.is_hashing = true;
-    state.hash_start = start;
-    state.elapsed_text = "0s";
-    state.progress_percent = 0.0f;
-    state.work_buffer.reset();  // the worker has it
-    state.result_receiver = std::move(result_receiver);
-    state.progress_receiver = std::move(progress_receiver);
-    return {std::move(result_sender), std::move(progress_sender)};
+    state.mode = Mode::FileHash;  // where file hashes run
+    return testing::start_fake_file_hash(state, start);
 }
 
 Sender<AllocationOutcome> start_fake_allocation(AppState& state) {

@@ -24,6 +24,7 @@
 #include "app/messages.hpp"
 #include "buffer/work_buffer.hpp"
 #include "screens/progress_fill.hpp"
+#include "support/fake_file_hash.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {
@@ -101,26 +102,6 @@ class HeldFifo {
     std::filesystem::path path_;
     int fd_ = -1;
 };
-
-// The receiving ends of a file hash whose worker the test plays, set up the
-// way the generate action leaves the state.
-struct FakeJob {
-    Sender<FileHashResult> result;
-    Sender<ProgressUpdate> progress;
-};
-
-FakeJob start_fake_job(AppState& state, Clock::time_point start) {
-    auto [result_sender, result_receiver] = make_channel<FileHashResult>();
-    auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
-    state.is_hashing = true;
-    state.hash_start = start;
-    state.last_hash_duration.reset();
-    state.elapsed_text = "0s";
-    state.progress_percent = 0.0f;
-    state.result_receiver = std::move(result_receiver);
-    state.progress_receiver = std::move(progress_receiver);
-    return {std::move(result_sender), std::move(progress_sender)};
-}
 
 const WidgetRecord* label_starting_with(const HeadlessUi& ui, std::string_view prefix) {
     for (const WidgetRecord* label : ui.find_all(WidgetKind::Label)) {
@@ -334,7 +315,7 @@ TEST_F(FileHashScreen, WithoutTimingLabelTheOutputBoxStillStartsBelowTheHeader) 
 }
 
 TEST_F(FileHashScreen, ProgressBarSpansTheWidthFiveUnderTheStatusLine) {
-    FakeJob job = start_fake_job(ui_.state, ui_.now);
+    testing::FakeFileHash job = testing::start_fake_file_hash(ui_.state, ui_.now);
     ASSERT_TRUE(job.progress.send({25.0f}));
     ui_.frame();
     const WidgetRecordList& widgets = ui_.widgets();
@@ -455,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .bar_text = "0%"}},
         Situation{"job_running",
                   [](FileHashScreen&, HeadlessUi& ui, TempDir&) {
-                      FakeJob job = start_fake_job(ui.state, ui.now);
+                      testing::FakeFileHash job = testing::start_fake_file_hash(ui.state, ui.now);
                       ui.advance(2500ms);
                       ASSERT_TRUE(job.progress.send({42.46f}));
                       ui.frame();
@@ -470,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .bar_text = "42%"}},
         Situation{"progress_above_one_hundred",
                   [](FileHashScreen&, HeadlessUi& ui, TempDir&) {
-                      FakeJob job = start_fake_job(ui.state, ui.now);
+                      testing::FakeFileHash job = testing::start_fake_file_hash(ui.state, ui.now);
                       ASSERT_TRUE(job.progress.send({150.0f}));
                       ui.frame();
                   },
@@ -622,7 +603,7 @@ TEST(FileProgressBar, IsNeverShownOnTheOtherScreens) {
     for (Mode mode : {Mode::TextHash, Mode::Settings}) {
         HeadlessUi ui;
         ui.state.mode = mode;
-        FakeJob job = start_fake_job(ui.state, ui.now);
+        testing::FakeFileHash job = testing::start_fake_file_hash(ui.state, ui.now);
         ASSERT_TRUE(job.progress.send({50.0f}));
         ui.frames(2);
         EXPECT_TRUE(ui.find_all(WidgetKind::ProgressBar).empty()) << static_cast<int>(mode);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/app_state.hpp"
+
+namespace hashgen::testing {
+
+// The sending ends of a file hash whose worker the test plays.
+struct FakeFileHash {
+    Sender<FileHashResult> result;
+    Sender<ProgressUpdate> progress;
+};
+
+// Leaves the state the way the generate action does when it starts a file
+// hash (the worker holds the buffer), without starting a thread. The mode is
+// left as it is.
+FakeFileHash start_fake_file_hash(AppState& state, Clock::time_point start);
+
+}  // namespace hashgen::testing
