@@ -15,12 +15,14 @@
 #    "Error: " line;
 # 4. only then installs the tools for the check (Xvfb, xdotool, ImageMagick,
 #    python3-xlib), starts the program on a virtual display, waits for the
-#    "Hash Generator" window, takes a screenshot, checks that every shared
-#    library the running program loaded (the OpenGL driver included) comes
-#    from a package that was installed before the tools, and closes the window
-#    with a close request: the program must end with status 0.
+#    "Hash Generator" window, takes a screenshot, opens the file dialog (its
+#    module is loaded on first use) and cancels it, checks that every shared
+#    library the running program loaded (the OpenGL driver and GTK included)
+#    comes from a package that was installed before the tools, and closes the
+#    window with a close request: the program must end with status 0.
 #
-# The screenshot is saved as <build-dir>/check-deb/clean-root.png.
+# The screenshots are saved as <build-dir>/check-deb/clean-root.png and
+# clean-root-dialog.png.
 # Takes minutes the first time (debootstrap); not part of scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -161,9 +163,11 @@ in_root '
     [[ $(command -v hash-generator) == /usr/bin/hash-generator ]]
     test -f /usr/share/applications/hash-generator.desktop
     test -f /usr/share/icons/hicolor/64x64/apps/hash-generator.png
-    if ldd /usr/bin/hash-generator | grep "not found"; then
-        echo "unresolved libraries" >&2; exit 1
-    fi
+    for binary in /usr/bin/hash-generator /usr/lib/hash-generator/file-dialog-gtk3.so; do
+        if ldd "$binary" | grep "not found"; then
+            echo "unresolved libraries in $binary" >&2; exit 1
+        fi
+    done
     # GLFW loads these at run time: the GLX dispatch library and a Mesa
     # driver that renders in software.
     ldconfig -p | grep -q "libGL.so.1 "
@@ -226,7 +230,33 @@ echo "window $window: $(xdotool getwindowname "$window"), $(xdotool getwindowgeo
 sleep 1.5  # let the first frames reach the screen
 import -window "$window" shot.png
 echo "screenshot: $(identify -format '%w x %h, %k colours' shot.png)"
-# Every file the running program has mapped (libraries, the GL driver).
+# The file dialog, loaded from the installed module on first use: File Hash
+# tab, then "Select File" (places taken from the fixed layout).
+xdotool mousemove --window "$window" 104 61 click 1
+sleep 0.5
+xdotool mousemove --window "$window" 42 109 click 1
+dialog=
+for _ in $(seq 150); do
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+        [[ $id == "$window" ]] && continue
+        width=$(xdotool getwindowgeometry "$id" | awk -F'[ x]+' '/Geometry/ {print $3}')
+        (( ${width:-0} >= 300 )) && dialog=$id
+    done
+    [[ -n $dialog ]] && break
+    sleep 0.2
+done
+[[ -n $dialog ]] || { echo "no file dialog within 30 s:"; cat stderr.txt; kill "$pid"; exit 1; }
+sleep 1
+import -window "$dialog" dialog.png
+echo "file dialog $dialog: $(identify -format '%w x %h' dialog.png)"
+xdotool windowfocus "$dialog"
+sleep 0.3
+xdotool key Escape
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$dialog" || break
+    sleep 0.1
+done
+# Every file the running program has mapped (libraries, the GL driver, GTK).
 awk '$6 ~ /^\// {print $6}' "/proc/$pid/maps" | sort -u >maps.txt
 python3 close_window.py "$window"
 for _ in $(seq 100); do
@@ -250,6 +280,7 @@ unshare --net --ipc --fork chroot "$root" /usr/bin/env -i \
     xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash /tmp/check/run_window.sh
 
 cp "$root/tmp/check/shot.png" "$out/clean-root.png"
+cp "$root/tmp/check/dialog.png" "$out/clean-root-dialog.png"
 in_root '
     cd /tmp/check
     [[ $(identify -format "%w %h" shot.png) == "550 600" ]]

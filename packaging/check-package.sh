@@ -23,6 +23,7 @@ fi
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 expected=$(printf '%s\n' \
     ./usr/bin/hash-generator \
+    ./usr/lib/hash-generator/file-dialog-gtk3.so \
     ./usr/share/applications/hash-generator.desktop \
     ./usr/share/icons/hicolor/64x64/apps/hash-generator.png | sort)
 [[ $files == "$expected" ]] || fail "the package holds other files than expected:"$'\n'"$files"

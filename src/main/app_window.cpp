@@ -50,6 +50,9 @@ AppWindow::AppWindow(float scale, const RgbaImage& icon) {
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    // Flat 2D drawing: no depth or stencil buffer to allocate and clear.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     window_ = glfwCreateWindow(scaled(kWindowWidth, scale), scaled(kWindowHeight, scale),
                                kWindowTitle, nullptr, nullptr);
     if (window_ == nullptr) {

@@ -51,4 +51,19 @@ AppFonts load_app_fonts(ImFontAtlas& atlas, float scale) {
     return fonts;
 }
 
+void FontAtlasDeleter::operator()(ImFontAtlas* atlas) const {
+    IM_DELETE(atlas);
+}
+
+BuiltFonts build_app_fonts(float scale) {
+    BuiltFonts built{std::unique_ptr<ImFontAtlas, FontAtlasDeleter>(IM_NEW(ImFontAtlas)), {}};
+    built.fonts = load_app_fonts(*built.atlas, scale);
+    // Rasterise, and convert to the RGBA pixels the OpenGL 3 renderer uploads.
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    built.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    return built;
+}
+
 }  // namespace hashgen

@@ -4,6 +4,7 @@
 // symbol it lacks (U+23F1 stopwatch) merged in from Noto Sans Symbols2.
 
 #include <array>
+#include <memory>
 
 struct ImFont;
 struct ImFontAtlas;
@@ -27,5 +28,18 @@ inline constexpr std::array<char32_t, 6> kSymbolCodePoints = {
 // Adds both fonts at the given display scale; the atlas still has to be built
 // (the renderer backend does that on its first frame).
 AppFonts load_app_fonts(ImFontAtlas& atlas, float scale);
+
+struct FontAtlasDeleter {
+    void operator()(ImFontAtlas* atlas) const;
+};
+
+// An atlas of its own with both fonts added and rasterised, ready for the
+// renderer to upload. Needs no Dear ImGui context, so it can be built on
+// another thread while the window starts.
+struct BuiltFonts {
+    std::unique_ptr<ImFontAtlas, FontAtlasDeleter> atlas;
+    AppFonts fonts;
+};
+BuiltFonts build_app_fonts(float scale);
 
 }  // namespace hashgen

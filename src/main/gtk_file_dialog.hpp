@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "app/services.hpp"
@@ -14,32 +15,24 @@ namespace hashgen {
 // process environment).
 void keep_gtk_settings_in_memory();
 
-// GTK 3, initialised once for the X11 backend without touching the
-// process locale. GTK offers no way to shut down again; this owner marks
-// the lifetime in which it may be used.
-class GtkSession {
-  public:
-    GtkSession();
-    GtkSession(const GtkSession&) = delete;
-    GtkSession& operator=(const GtkSession&) = delete;
-
-    bool ready() const { return ready_; }
-
-  private:
-    bool ready_ = false;
-};
-
 // The GTK file chooser, run in this process, modal and transient for the
-// program's window. GTK starts on first use, so start-up does not pay for it.
+// program's window. The module that holds it, and GTK with it, is loaded on
+// first use, so start-up pays for neither; GTK then stays for the rest of
+// the run.
 class GtkFileDialog final : public FileDialog {
   public:
-    explicit GtkFileDialog(GLFWwindow* parent) : parent_(parent) {}
+    explicit GtkFileDialog(GLFWwindow* parent);
+    ~GtkFileDialog() override;
+    GtkFileDialog(const GtkFileDialog&) = delete;
+    GtkFileDialog& operator=(const GtkFileDialog&) = delete;
 
+    // nullopt also when the module or GTK cannot start (reported on stderr).
     std::optional<std::filesystem::path> open_file() override;
 
   private:
+    class Module;
     GLFWwindow* parent_;
-    std::optional<GtkSession> gtk_;
+    std::unique_ptr<Module> module_;
 };
 
 }  // namespace hashgen

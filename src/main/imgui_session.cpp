@@ -5,6 +5,8 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <utility>
+
 #include "main/startup_error.hpp"
 
 namespace hashgen {
@@ -19,7 +21,8 @@ constexpr ClearColour kClearColour{12.0f / 255.0f, 12.0f / 255.0f, 12.0f / 255.0
 
 }  // namespace
 
-ImGuiSession::Context::Context(float scale) : context(ImGui::CreateContext()) {
+ImGuiSession::Context::Context(float scale, BuiltFonts built_fonts)
+    : fonts(std::move(built_fonts)), context(ImGui::CreateContext(fonts.atlas.get())) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the program writes no files
     io.LogFilename = nullptr;
@@ -27,7 +30,6 @@ ImGuiSession::Context::Context(float scale) : context(ImGui::CreateContext()) {
 
     ImGui::StyleColorsDark();
     ImGui::GetStyle().ScaleAllSizes(scale);
-    fonts = load_app_fonts(*io.Fonts, scale);
 }
 
 ImGuiSession::Context::~Context() {
@@ -46,16 +48,22 @@ ImGuiSession::PlatformBackend::~PlatformBackend() {
 }
 
 ImGuiSession::RendererBackend::RendererBackend() {
-    if (!ImGui_ImplOpenGL3_Init("#version 130")) {
+    if (!ImGui_ImplOpenGL3_Init("#version 130") || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         throw StartupError("the OpenGL 3 renderer of Dear ImGui could not start");
     }
+    // The font texture is in the GL context now and the scale never changes:
+    // drop the atlas's pixels and its copies of the font files (~3 MB).
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    atlas.ClearTexData();
+    atlas.ClearInputData();
 }
 
 ImGuiSession::RendererBackend::~RendererBackend() {
     ImGui_ImplOpenGL3_Shutdown();
 }
 
-ImGuiSession::ImGuiSession(GLFWwindow* window, float scale) : context_(scale), platform_(window) {}
+ImGuiSession::ImGuiSession(GLFWwindow* window, float scale, BuiltFonts fonts)
+    : context_(scale, std::move(fonts)), platform_(window) {}
 
 void ImGuiSession::begin_frame() {
     ImGui_ImplOpenGL3_NewFrame();

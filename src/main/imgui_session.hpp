@@ -13,9 +13,9 @@ namespace hashgen {
 class ImGuiSession {
   public:
     // throws StartupError when a backend cannot start
-    ImGuiSession(GLFWwindow* window, float scale);
+    ImGuiSession(GLFWwindow* window, float scale, BuiltFonts fonts);
 
-    const AppFonts& fonts() const { return context_.fonts; }
+    const AppFonts& fonts() const { return context_.fonts.fonts; }
 
     void begin_frame();
     // Draws the frame over the clear colour; the caller swaps buffers.
@@ -23,12 +23,12 @@ class ImGuiSession {
 
   private:
     struct Context {
-        explicit Context(float scale);
+        Context(float scale, BuiltFonts built_fonts);
         ~Context();
         Context(const Context&) = delete;
         Context& operator=(const Context&) = delete;
+        BuiltFonts fonts;  // shared with the context: declared first, outlives it
         ImGuiContext* context;
-        AppFonts fonts;
     };
     struct PlatformBackend {
         explicit PlatformBackend(GLFWwindow* window);

@@ -2,11 +2,13 @@
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <utility>
 
 #include "app/app_state.hpp"
@@ -59,6 +61,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, FrameObserver* observer) 
     RedrawPacer pacer(busy_frame_interval(primary_monitor_refresh_rate(), kMaxBusyFrameRate));
     WidgetRecordList widgets;
     AppState state;
+    bool first_frame = true;
 
     while (!glfwWindowShouldClose(window.handle())) {
         WindowEvents& events = window.events();
@@ -79,6 +82,11 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, FrameObserver* observer) 
         if (observer != nullptr) {
             observer->frame_drawn(widgets);
         }
+        if (std::exchange(first_frame, false)) {
+            // Setting up the GL driver and compiling its shaders leaves
+            // freed heap behind: give it back once.
+            malloc_trim(0);
+        }
         if (!glfwWindowShouldClose(window.handle())) {
             wait_for_next_frame(window.handle(), pacer.next_frame());
         }
@@ -96,8 +104,12 @@ std::optional<std::string> run_app(FrameObserver* observer) {
         }
         GlfwSession glfw;
         const float scale = primary_monitor_scale();
+        // The fonts need no window: rasterise them while the window and its
+        // GL context start (in this thread if no other can start).
+        std::future<BuiltFonts> fonts =
+            std::async(std::launch::async | std::launch::deferred, build_app_fonts, scale);
         AppWindow window(scale, *icon);
-        ImGuiSession imgui(window.handle(), scale);
+        ImGuiSession imgui(window.handle(), scale, fonts.get());
         main_loop(window, imgui, observer);
     } catch (const std::exception& error) {
         // StartupError, or anything else that ended the run early.
