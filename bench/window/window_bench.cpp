@@ -36,6 +36,14 @@
 #include "support/xvfb_session.hpp"
 
 namespace hashgen::window_test {
+
+using test_support::ChildProcess;
+using test_support::cpu_ticks;
+using test_support::cpu_ticks_of_stat;
+using test_support::TempDir;
+using test_support::wait_until;
+using namespace std::chrono_literals;
+
 namespace {
 
 const XvfbSession& session() {
@@ -329,8 +337,9 @@ void ProgramVsBareHash(benchmark::State& state) {
 BENCHMARK(ProgramVsBareHash)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A field of /proc/PID/status ("VmRSS", "RssAnon"), in MiB.
-double status_mib(pid_t pid, const std::string& field) {
-    std::ifstream status(std::filesystem::path("/proc") / std::to_string(pid) / "status");
+// A "Field:  N kB" line of a /proc/PID file, in MiB.
+double proc_field_mib(pid_t pid, const char* file, const std::string& field) {
+    std::ifstream status(std::filesystem::path("/proc") / std::to_string(pid) / file);
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with(field + ":")) {
             return std::stod(line.substr(field.size() + 1)) / 1024.0;  // kB
@@ -339,11 +348,14 @@ double status_mib(pid_t pid, const std::string& field) {
     return -1;
 }
 
-// Resident memory in all (VmRSS) and the process's own part (RssAnon: without
-// mapped library files such as the software renderer's, which are shared).
+// Resident memory in all (VmRSS), the process's own part (RssAnon: without
+// mapped library files such as the software renderer's, which are shared),
+// and the proportional share (Pss: each shared page divided among the
+// processes that map it, e.g. the X server's own copy of the renderer).
 void count_resident(benchmark::State& state, pid_t pid, const std::string& name, double minus) {
-    state.counters[name + "_rss_MiB"] = status_mib(pid, "VmRSS") - minus;
-    state.counters[name + "_anon_MiB"] = status_mib(pid, "RssAnon") - minus;
+    state.counters[name + "_rss_MiB"] = proc_field_mib(pid, "status", "VmRSS") - minus;
+    state.counters[name + "_anon_MiB"] = proc_field_mib(pid, "status", "RssAnon") - minus;
+    state.counters[name + "_pss_MiB"] = proc_field_mib(pid, "smaps_rollup", "Pss") - minus;
 }
 
 void ResidentMemory(benchmark::State& state) {
