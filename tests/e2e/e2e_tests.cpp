@@ -32,6 +32,13 @@
 #include "support/xvfb_session.hpp"
 
 namespace hashgen::window_test {
+
+using test_support::CommandResult;
+using test_support::run_command;
+using test_support::TempDir;
+using test_support::wait_until;
+using namespace std::chrono_literals;
+
 namespace {
 
 class EndToEnd : public SharedDisplayTest {};

@@ -8,7 +8,7 @@
 
 #include "hashing/generate.hpp"
 #include "support/headless_ui.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hashgen {
 namespace {
@@ -95,9 +95,9 @@ TEST(AlgorithmButtonBlock, EachButtonRunsItsOwnAlgorithmOnTheText) {
 // same frame are already disabled. Then the worker's result comes back
 // through the frame update and the buffer is made again.
 TEST(AlgorithmButtonBlock, ClickOnTheFileScreenStartsTheJobWithinTheFrame) {
-    test::TempDir dir;
-    const auto bytes = test::patterned_bytes(3 * 1'048'576 + 5);
-    test::write_file(dir / "input.bin", bytes);
+    test_support::TempDir dir;
+    const auto bytes = test_support::patterned_bytes(3 * 1'048'576 + 5);
+    test_support::write_file(dir / "input.bin", bytes);
     HeadlessUi ui;
     ui.state.mode = Mode::FileHash;
     ui.state.selected_file = dir / "input.bin";

@@ -7,7 +7,7 @@
 
 #include "app/app_state.hpp"
 #include "buffer/allocation_worker.hpp"
-#include "wait_for.hpp"
+#include "support/wait_until.hpp"
 
 namespace hashgen {
 namespace {
@@ -37,7 +37,7 @@ TEST_F(StartAllocation, ReleasesTheOldBufferAndShowsTheJobAtOnce) {
     EXPECT_EQ(state.status_message, "MD5 hash generated");
     EXPECT_EQ(state.allocated_buffer_mb, 1u);
 
-    auto outcome = test::wait_for(*state.allocation_receiver);
+    auto outcome = test_support::wait_for(*state.allocation_receiver);
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->success);
     EXPECT_EQ(outcome->message, "Successfully allocated 16 MB");
@@ -54,7 +54,7 @@ TEST_F(StartAllocation, SecondStartWhileOneRunsChangesNothing) {
     start_allocation(state);
     EXPECT_EQ(state.buffer_status, "Allocating 16 MB...");
     ASSERT_TRUE(state.allocation_receiver);
-    auto outcome = test::wait_for(*state.allocation_receiver);
+    auto outcome = test_support::wait_for(*state.allocation_receiver);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->message, "Successfully allocated 16 MB");
 }

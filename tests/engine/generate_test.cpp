@@ -7,10 +7,10 @@
 
 #include "app/app_state.hpp"
 #include "buffer/buffer_actions.hpp"
-#include "child_process.hpp"
 #include "hash_run.hpp"
-#include "temp_dir.hpp"
-#include "wait_for.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+#include "support/wait_until.hpp"
 
 namespace hashgen {
 namespace {
@@ -114,8 +114,8 @@ TEST(GenerateFile, RefusesWithoutAFileFirstThenWithoutABuffer) {
 class GenerateFileJob : public ::testing::Test {
   protected:
     GenerateFileJob() {
-        bytes = test::patterned_bytes(5 * kMiB / 2);
-        test::write_file(dir / "input.bin", bytes);
+        bytes = test_support::patterned_bytes(5 * kMiB / 2);
+        test_support::write_file(dir / "input.bin", bytes);
         state.mode = Mode::FileHash;
         state.selected_file = dir / "input.bin";
         state.work_buffer = std::get<WorkBuffer>(create_work_buffer(1));
@@ -126,7 +126,7 @@ class GenerateFileJob : public ::testing::Test {
         state.elapsed_text = "3.000s";
     }
 
-    test::TempDir dir;
+    test_support::TempDir dir;
     std::vector<std::byte> bytes;
     AppState state;
 };
@@ -150,7 +150,7 @@ TEST_F(GenerateFileJob, RunsTheWorkerAndDeliversProgressThenTheDigest) {
     ASSERT_TRUE(state.result_receiver);
     ASSERT_TRUE(state.progress_receiver);
 
-    auto result = test::wait_for(*state.result_receiver);
+    auto result = test_support::wait_for(*state.result_receiver);
     ASSERT_TRUE(result);
     EXPECT_EQ(test::describe(*result), "ok " + digest_text(HashAlgorithm::Crc32, bytes));
     // All progress was sent before the result, and the worker let go of the
@@ -177,7 +177,7 @@ TEST_F(GenerateFileJob, ReplacesReceiversOfAnEarlierJob) {
     generate(state, HashAlgorithm::Md5, kNow);
     EXPECT_FALSE(old_result_sender.send(HashSucceeded{"stale"}));
     EXPECT_FALSE(old_progress_sender.send(ProgressUpdate{1.0f}));
-    auto result = test::wait_for(*state.result_receiver);
+    auto result = test_support::wait_for(*state.result_receiver);
     ASSERT_TRUE(result);
     EXPECT_EQ(test::describe(*result), "ok " + digest_text(HashAlgorithm::Md5, bytes));
 }
@@ -186,7 +186,7 @@ TEST_F(GenerateFileJob, MissingFileComesBackAsTheWorkersErrorText) {
     state.selected_file = dir / "vanished.bin";
     generate(state, HashAlgorithm::Sha384, kNow);
     ASSERT_TRUE(state.is_hashing);
-    auto result = test::wait_for(*state.result_receiver);
+    auto result = test_support::wait_for(*state.result_receiver);
     ASSERT_TRUE(result);
     EXPECT_EQ(test::describe(*result), "error No such file or directory (os error 2)");
     EXPECT_FALSE(state.progress_receiver->try_receive());
@@ -194,12 +194,12 @@ TEST_F(GenerateFileJob, MissingFileComesBackAsTheWorkersErrorText) {
 
 // The child runs as an unprivileged user allowed no new thread at all.
 TEST(ThreadRefused, ActionsLeaveNothingHalfStarted) {
-    test::TempDir dir;
-    test::write_file(dir / "input.bin", test::patterned_bytes(10));
+    test_support::TempDir dir;
+    test_support::write_file(dir / "input.bin", test_support::patterned_bytes(10));
     const auto child =
-        test::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                         test::probe_path(), "no-threads", (dir / "input.bin").string()},
-                        {test::without_leak_check()});
+        test_support::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 test::probe_path(), "no-threads", (dir / "input.bin").string()},
+                                {test_support::without_leak_check()});
     ASSERT_EQ(child.exit_code, 0);
     const std::string refused =
         "Failed to allocate 16 MB: could not start the allocation thread: "

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.hpp"
 #include "hash_run.hpp"
 #include "hashing/hash_file.hpp"
-#include "temp_dir.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hashgen {
 namespace {
@@ -29,15 +29,15 @@ class HashFileFault : public ::testing::Test {
   protected:
     std::filesystem::path file_with(std::size_t size) {
         const auto path = dir / "data.bin";
-        bytes = test::patterned_bytes(size);
-        test::write_file(path, bytes);
+        bytes = test_support::patterned_bytes(size);
+        test_support::write_file(path, bytes);
         return path;
     }
     std::string md5_of_first(std::size_t count) const {
         return digest_text(HashAlgorithm::Md5, std::span(bytes).first(count));
     }
 
-    test::TempDir dir;
+    test_support::TempDir dir;
     std::vector<std::byte> bytes;
 };
 
@@ -66,8 +66,8 @@ TEST_F(HashFileFault, UnreadableFileFailsWithPermissionDenied) {
     std::filesystem::permissions(
         path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const auto child =
-        test::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                         test::probe_path(), "hash", kMd5, "1", path.string()});
+        test_support::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 test::probe_path(), "hash", kMd5, "1", path.string()});
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.lines, std::vector<std::string>{"error Permission denied (os error 13)"});
 }
@@ -75,10 +75,10 @@ TEST_F(HashFileFault, UnreadableFileFailsWithPermissionDenied) {
 // strace fails the second read of this one file with EIO.
 TEST_F(HashFileFault, ReadErrorMidFileEndsTheJobWithTheErrorText) {
     const auto path = file_with(2 * kMiB);
-    const auto child = test::run_child(
+    const auto child = test_support::run_child(
         {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=read", "-e",
          "inject=read:error=EIO:when=2", test::probe_path(), "hash", kMd5, "1", path.string()},
-        {test::without_leak_check()});
+        {test_support::without_leak_check()});
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.lines, (std::vector<std::string>{"progress 0.000000", "progress 50.000000",
                                                      "error Input/output error (os error 5)"}));
@@ -91,10 +91,12 @@ class FileChangedDuringRead : public HashFileFault {
     std::vector<std::string> hash_while(std::size_t size,
                                         const std::function<void(const std::string&)>& change) {
         const auto path = file_with(size);
-        test::ChildProcess child({"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e",
-                                  "trace=read", "-e", "inject=read:delay_enter=2000000:when=2",
-                                  test::probe_path(), "hash", kMd5, "1", path.string()},
-                                 {test::without_leak_check()});
+        test_support::ChildProcess child(
+            test_support::kPipedOutput,
+            {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=read", "-e",
+             "inject=read:delay_enter=2000000:when=2", test::probe_path(), "hash", kMd5, "1",
+             path.string()},
+            test_support::c_locale_environment({test_support::without_leak_check()}));
         std::vector<std::string> lines;
         while (auto line = child.read_line()) {
             lines.push_back(*line);
@@ -119,7 +121,7 @@ TEST_F(FileChangedDuringRead, TruncatedFileEndsEarlyBelowOneHundred) {
 TEST_F(FileChangedDuringRead, GrownFileIsReadToItsNewEndAboveOneHundred) {
     std::vector<std::byte> appended;
     const auto lines = hash_while(2 * kMiB, [&](const std::string& path) {
-        appended = test::patterned_bytes(kMiB + 10, 2);
+        appended = test_support::patterned_bytes(kMiB + 10, 2);
         std::ofstream out(path, std::ios::binary | std::ios::app);
         out.write(reinterpret_cast<const char*>(appended.data()),
                   static_cast<std::streamsize>(appended.size()));

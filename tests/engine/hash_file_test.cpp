@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
 #include "hash_run.hpp"
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
-#include "temp_dir.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hashgen {
 namespace {
@@ -25,8 +25,8 @@ class HashFile : public ::testing::Test {
   protected:
     std::filesystem::path file_with(std::size_t size, const std::string& name = "data.bin") {
         const auto path = dir / name;
-        bytes = test::patterned_bytes(size);
-        test::write_file(path, bytes);
+        bytes = test_support::patterned_bytes(size);
+        test_support::write_file(path, bytes);
         return path;
     }
     void expect_clean(const test::HashRun& run) {
@@ -35,7 +35,7 @@ class HashFile : public ::testing::Test {
         EXPECT_TRUE(run.descriptors_unchanged);
     }
 
-    test::TempDir dir;
+    test_support::TempDir dir;
     std::vector<std::byte> bytes;
 };
 
@@ -100,7 +100,7 @@ TEST_F(HashFile, NonUtf8FileNameIsOpenedByItsBytes) {
 // reported, and the messages stay near a thousand whatever the read count.
 TEST_F(HashFile, ProgressIsSentOnlyAfterRisingByATenth) {
     const auto path = dir / "sparse.bin";
-    test::write_file(path, {});
+    test_support::write_file(path, {});
     ASSERT_EQ(::truncate(path.c_str(), 1100 * kMiB), 0);
 
     const auto run = run_hash_file(path, HashAlgorithm::Crc32, 1);
@@ -126,11 +126,11 @@ TEST_F(HashFile, SparseFileOverFourGibibytesAgreesWithAnIndependentTool) {
     GTEST_SKIP() << "4 GiB of reading is for the plain build";
 #endif
     const auto path = dir / "big.bin";
-    test::write_file(path, {});
+    test_support::write_file(path, {});
     ASSERT_EQ(::truncate(path.c_str(), 4 * 1024 * kMiB + 1), 0);
 
     const auto run = run_hash_file(path, HashAlgorithm::Crc32, 2048);
-    const auto tool = test::run_child({"7z", "h", "-scrcCRC32", path.string()});
+    const auto tool = test_support::run_child({"7z", "h", "-scrcCRC32", path.string()});
     ASSERT_EQ(tool.exit_code, 0);
     std::string tool_crc;
     for (const auto& line : tool.lines) {

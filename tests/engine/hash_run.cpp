@@ -52,4 +52,8 @@ std::string describe(const FileHashResult& result) {
     return "error " + std::get<HashFailed>(result).error_text;
 }
 
+std::string probe_path() {
+    return HASHGEN_ENGINE_PROBE;
+}
+
 }  // namespace hashgen::test

@@ -29,4 +29,7 @@ std::size_t open_descriptor_count();
 // "ok <digest text>" or "error <error text>".
 std::string describe(const FileHashResult& result);
 
+// The engine_probe program, run under strace, another user or lowered limits.
+std::string probe_path();
+
 }  // namespace hashgen::test

@@ -14,7 +14,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "child_process.hpp"
+#include "hash_run.hpp"
+#include "support/child_process.hpp"
 
 namespace hashgen {
 namespace {
@@ -127,7 +128,7 @@ TEST(WorkBuffer, OtherThreadsMapMemoryWhileALargeBlockIsFilled) {
 }
 
 TEST(WorkBuffer, RefusedAllocationIsReportedNotFatal) {
-    auto child = test::run_child({test::probe_path(), "alloc-limited", "2048"});
+    auto child = test_support::run_child({test::probe_path(), "alloc-limited", "2048"});
     ASSERT_EQ(child.exit_code, 0);
     const std::string refused =
         "Failed to allocate 2048 MB: memory allocation failed because the memory allocator "

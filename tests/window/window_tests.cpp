@@ -23,6 +23,15 @@
 #include "support/xvfb_session.hpp"
 
 namespace hashgen::window_test {
+
+using test_support::ChildProcess;
+using test_support::cpu_ticks;
+using test_support::Environment;
+using test_support::run_command;
+using test_support::TempDir;
+using test_support::wait_until;
+using namespace std::chrono_literals;
+
 namespace {
 
 class RealWindow : public SharedDisplayTest {};

@@ -5,6 +5,10 @@
 
 namespace hashgen::window_test {
 
+using test_support::ChildProcess;
+using test_support::CommandResult;
+using test_support::run_command;
+
 bool offer_on_clipboard(const XvfbSession& x, const std::filesystem::path& file,
                         const std::string& target) {
     // xclip stays in the background to serve the clipboard; its first process

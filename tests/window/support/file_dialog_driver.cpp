@@ -10,6 +10,11 @@
 
 namespace hashgen::window_test {
 
+using test_support::CommandResult;
+using test_support::run_command;
+using test_support::wait_until;
+using namespace std::chrono_literals;
+
 namespace {
 
 std::optional<unsigned long> dialog_window(const XvfbSession& x, pid_t pid,

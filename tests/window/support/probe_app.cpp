@@ -11,6 +11,12 @@
 
 namespace hashgen::window_test {
 
+using test_support::ChildProcess;
+using test_support::Environment;
+using test_support::ExitStatus;
+using test_support::TempDir;
+using test_support::wait_until;
+
 std::filesystem::path program_path() {
     return std::filesystem::path(HASHGEN_BINARY_DIR) / "src" / "hash-generator";
 }

@@ -30,9 +30,9 @@ class ProbeApp {
     // also reports how many frames it has drawn (frames_drawn).
     // environment: the probe's whole environment (the session's when absent).
     explicit ProbeApp(const XvfbSession& x, bool count_frames = false,
-                      const std::optional<Environment>& environment = std::nullopt);
+                      const std::optional<test_support::Environment>& environment = std::nullopt);
 
-    ChildProcess& process() { return *process_; }
+    test_support::ChildProcess& process() { return *process_; }
     std::string error_output() const;  // what the probe wrote to stderr so far
     unsigned long window() const { return window_; }
     ScreenRect client_rect() const;  // where the window is on the screen now
@@ -51,12 +51,13 @@ class ProbeApp {
     void click(WidgetKind kind, std::string_view text, std::size_t occurrence = 0);
 
     // Asks the window to close as a window manager would, and waits for the exit.
-    std::optional<ExitStatus> close(std::chrono::milliseconds timeout = kWindowTimeout);
+    std::optional<test_support::ExitStatus> close(
+        std::chrono::milliseconds timeout = kWindowTimeout);
 
   private:
     const XvfbSession& x_;
-    TempDir folder_;
-    std::unique_ptr<ChildProcess> process_;
+    test_support::TempDir folder_;
+    std::unique_ptr<test_support::ChildProcess> process_;
     unsigned long window_ = 0;
 };
 

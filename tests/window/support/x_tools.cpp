@@ -8,6 +8,11 @@
 
 namespace hashgen::window_test {
 
+using test_support::CommandResult;
+using test_support::run_command;
+using test_support::wait_until;
+using namespace std::chrono_literals;
+
 std::optional<unsigned long> find_window(const XvfbSession& x, pid_t pid, const std::string& title,
                                          std::chrono::milliseconds timeout) {
     std::optional<unsigned long> found;

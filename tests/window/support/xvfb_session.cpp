@@ -10,6 +10,9 @@
 
 namespace hashgen::window_test {
 
+using test_support::ChildProcess;
+using test_support::Environment;
+
 namespace {
 
 constexpr int kDisplayFdInChild = 3;

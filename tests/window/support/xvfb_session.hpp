@@ -20,15 +20,15 @@ class XvfbSession {
     const std::string& display() const { return display_; }
     const std::filesystem::path& home() const { return home_.path(); }
     // The environment for programs on this display.
-    const Environment& environment() const { return environment_; }
+    const test_support::Environment& environment() const { return environment_; }
     // The same without DISPLAY: a program started with it finds no display.
-    Environment environment_without_display() const;
+    test_support::Environment environment_without_display() const;
 
   private:
-    TempDir home_;
-    std::unique_ptr<ChildProcess> server_;
+    test_support::TempDir home_;
+    std::unique_ptr<test_support::ChildProcess> server_;
     std::string display_;
-    Environment environment_;
+    test_support::Environment environment_;
 };
 
 }  // namespace hashgen::window_test

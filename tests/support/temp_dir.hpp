@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace hashgen::test {
+namespace hashgen::test_support {
 
-// A fresh directory under the system temp folder, removed with everything in
-// it when the object goes.
+// A fresh directory under the system's temporary folder, removed with its
+// contents on destruction.
 class TempDir {
   public:
     TempDir();
@@ -31,4 +31,4 @@ std::vector<std::byte> patterned_bytes(std::size_t count, unsigned seed = 1);
 void write_file(const std::filesystem::path& path, std::span<const std::byte> bytes);
 std::vector<std::byte> read_whole_file(const std::filesystem::path& path);
 
-}  // namespace hashgen::test
+}  // namespace hashgen::test_support

@@ -1,4 +1,4 @@
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,17 +6,18 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
-namespace hashgen::test {
+namespace hashgen::test_support {
 
 TempDir::TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "hashgen-engine-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "hashgen-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
     path_ = pattern;
-    // Traversable by the unprivileged child of the permission test.
+    // Traversable by an unprivileged child, such as the engine's permission
+    // test runs under another user.
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all |
                                             std::filesystem::perms::group_exec |
                                             std::filesystem::perms::others_exec);
@@ -56,4 +57,4 @@ std::vector<std::byte> read_whole_file(const std::filesystem::path& path) {
     return bytes;
 }
 
-}  // namespace hashgen::test
+}  // namespace hashgen::test_support

@@ -8,14 +8,19 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "support/wait_until.hpp"
 
-namespace hashgen::window_test {
+extern char** environ;
+
+namespace hashgen::test_support {
 
 namespace {
 
@@ -53,7 +58,48 @@ void redirect(SpawnActions& actions, int fd, const std::optional<std::filesystem
                                      0644);
 }
 
+// Starts the program; 0 or the posix_spawnp error.
+int spawn(pid_t& pid, SpawnActions& actions, const std::vector<std::string>& argv,
+          const Environment& environment) {
+    auto args = c_strings(argv);
+    auto env = c_strings(environment);
+    return posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), env.data());
+}
+
+bool replaced_by(const char* entry, const Environment& extra) {
+    for (const auto& replacement : extra) {
+        const auto name_length = replacement.find('=') + 1;
+        if (std::strncmp(entry, replacement.c_str(), name_length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+Environment c_locale_environment(const Environment& extra) {
+    Environment entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "LC_", 3) != 0 && std::strncmp(*entry, "LANG", 4) != 0 &&
+            !replaced_by(*entry, extra)) {
+            entries.emplace_back(*entry);
+        }
+    }
+    entries.emplace_back("LC_ALL=C");
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+std::string without_leak_check() {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (inherited != nullptr ? inherited : "") +
+           ":detect_leaks=0";
+}
+
+int shell_exit_code(const ExitStatus& status) {
+    return status.exited ? status.code : 128 + status.code;
+}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& environment,
                            const std::optional<std::filesystem::path>& stdout_file,
@@ -66,15 +112,36 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     for (const auto& [parent_fd, child_fd] : extra_fds) {
         posix_spawn_file_actions_adddup2(actions.get(), parent_fd, child_fd);
     }
-    auto args = c_strings(argv);
-    auto env = c_strings(environment);
-    if (posix_spawnp(&pid_, args[0], actions.get(), nullptr, args.data(), env.data()) != 0) {
+    if (spawn(pid_, actions, argv, environment) != 0) {
         throw std::runtime_error("cannot start " + argv[0]);
     }
 }
 
+ChildProcess::ChildProcess(PipedOutput, const std::vector<std::string>& argv,
+                           const Environment& environment) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    int spawn_error = 0;
+    {
+        SpawnActions actions;
+        posix_spawn_file_actions_adddup2(actions.get(), pipe_fds[1], STDOUT_FILENO);
+        spawn_error = spawn(pid_, actions, argv, environment);
+    }
+    close(pipe_fds[1]);
+    if (spawn_error != 0) {
+        close(pipe_fds[0]);
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+    output_ = fdopen(pipe_fds[0], "r");
+}
+
 ChildProcess::~ChildProcess() {
     kill_now();
+    if (output_ != nullptr) {
+        std::fclose(output_);
+    }
 }
 
 bool ChildProcess::running() {
@@ -111,21 +178,54 @@ void ChildProcess::terminate(std::chrono::milliseconds grace) {
     kill_now();
 }
 
+std::optional<std::string> ChildProcess::read_line() {
+    if (output_ == nullptr) {
+        return std::nullopt;
+    }
+    std::string line;
+    int c;
+    while ((c = std::fgetc(output_)) != EOF) {
+        if (c == '\n') {
+            lines_.push_back(line);
+            return line;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (line.empty()) {
+        return std::nullopt;
+    }
+    lines_.push_back(line);
+    return line;
+}
+
+int ChildProcess::wait() {
+    while (read_line()) {
+    }
+    if (!status_) {
+        int raw = 0;
+        if (waitpid(pid_, &raw, 0) != pid_) {
+            return -1;
+        }
+        status_ = decode(raw);
+    }
+    return shell_exit_code(*status_);
+}
+
 CommandResult run_command(const std::vector<std::string>& argv, const Environment& environment,
                           std::chrono::milliseconds timeout) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    SpawnActions actions;
-    posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(actions.get(), pipe_fds[1], 1);
-    posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0);
-    auto args = c_strings(argv);
-    auto env = c_strings(environment);
     pid_t pid = -1;
-    const int spawn_error =
-        posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), env.data());
+    int spawn_error = 0;
+    {
+        SpawnActions actions;
+        posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(actions.get(), pipe_fds[1], 1);
+        posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0);
+        spawn_error = spawn(pid, actions, argv, environment);
+    }
     close(pipe_fds[1]);
     if (spawn_error != 0) {
         close(pipe_fds[0]);
@@ -159,6 +259,14 @@ CommandResult run_command(const std::vector<std::string>& argv, const Environmen
     return result;
 }
 
+ChildResult run_child(const std::vector<std::string>& argv, const Environment& extra_environment) {
+    ChildProcess child(kPipedOutput, argv, c_locale_environment(extra_environment));
+    ChildResult result;
+    result.exit_code = child.wait();
+    result.lines = child.lines();
+    return result;
+}
+
 long cpu_ticks(pid_t pid) {
     return cpu_ticks_of_stat(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
 }
@@ -186,4 +294,4 @@ long cpu_ticks_of_stat(const std::filesystem::path& stat_file) {
     return utime + stime;
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support
