@@ -126,6 +126,22 @@ std::optional<double> progress_of(const WidgetRecordList& widgets) {
     return std::stod(status->substr(prefix.size()));
 }
 
+// The File Hash screen with the default 16 MB buffer allocated and FILE
+// chosen in the dialog; false (and the benchmark marked skipped) otherwise.
+bool choose_file_with_buffer(benchmark::State& state, const XvfbSession& x, ProbeApp& app,
+                             const std::filesystem::path& file) {
+    if (!open_file_hash_screen_with_buffer(app)) {
+        state.SkipWithError("cannot prepare the File Hash screen");
+        return false;
+    }
+    app.click(WidgetKind::Button, "Select File");
+    if (!choose_in_file_dialog(x, app.process().pid(), app.window(), file)) {
+        state.SkipWithError("cannot choose the file");
+        return false;
+    }
+    return true;
+}
+
 void BusyRedraw(benchmark::State& state) {
     const XvfbSession& x = session();
     ProbeApp app(x, true);
@@ -134,13 +150,7 @@ void BusyRedraw(benchmark::State& state) {
     constexpr std::uintmax_t kFileBytes = std::uintmax_t{64} << 30;  // sparse: no disk used
     std::ofstream{file};
     std::filesystem::resize_file(file, kFileBytes);
-    if (!open_file_hash_screen_with_buffer(app)) {
-        state.SkipWithError("cannot prepare the File Hash screen");
-        return;
-    }
-    app.click(WidgetKind::Button, "Select File");
-    if (!choose_in_file_dialog(x, app.process().pid(), app.window(), file)) {
-        state.SkipWithError("cannot choose the file");
+    if (!choose_file_with_buffer(state, x, app, file)) {
         return;
     }
     app.click(WidgetKind::Button, "SHA-256");
@@ -294,13 +304,7 @@ void ProgramVsBareHash(benchmark::State& state) {
     write_cached_file(file, kFileBytes);
 
     ProbeApp app(x);
-    if (!open_file_hash_screen_with_buffer(app)) {  // the default 16 MB
-        state.SkipWithError("cannot prepare the File Hash screen");
-        return;
-    }
-    app.click(WidgetKind::Button, "Select File");
-    if (!choose_in_file_dialog(x, app.process().pid(), app.window(), file)) {
-        state.SkipWithError("cannot choose the file");
+    if (!choose_file_with_buffer(state, x, app, file)) {
         return;
     }
     settle(app.process().pid());
