@@ -38,8 +38,7 @@ void SelectionReader::request(XId target) {
 bool SelectionReader::handle(const XEvent& event) {
     if (state_ == State::Converting && event.type == SelectionNotify &&
         event.xselection.requestor == x_.window() && event.xselection.selection == selection_ &&
-        event.xselection.target == target_ &&
-        (event.xselection.time == CurrentTime || event.xselection.time >= time_)) {
+        event.xselection.target == target_ && not_before(event.xselection.time, time_)) {
         return on_notify(event);
     }
     if (state_ == State::Pieces && event.type == PropertyNotify &&

@@ -50,8 +50,7 @@ bool SelectionServer::handle(const XEvent& event) {
                 return false;
             }
             // A clear from before our latest take is stale.
-            if (event.xselectionclear.time == CurrentTime || owned_since_ == CurrentTime ||
-                event.xselectionclear.time >= owned_since_) {
+            if (not_before(event.xselectionclear.time, owned_since_)) {
                 text_.reset();
             }
             return true;
@@ -72,8 +71,7 @@ void SelectionServer::answer_request(const XEvent& event) {
     const XSelectionRequestEvent& request = event.xselectionrequest;
     // Clients older than ICCCM name no property: use the target's name.
     const XId property = request.property != None ? request.property : request.target;
-    const bool current = text_ && (request.time == CurrentTime || owned_since_ == CurrentTime ||
-                                   request.time >= owned_since_);
+    const bool current = text_ && not_before(request.time, owned_since_);
     const bool written = current && write_reply(request.requestor, property, request.target);
 
     XEvent reply{};

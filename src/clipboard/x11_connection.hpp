@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 struct _XDisplay;
@@ -13,6 +14,15 @@ struct _XDisplay;
 namespace hashgen {
 
 using XId = unsigned long;  // Xlib's Window, Atom and Time
+
+// X times are milliseconds that wrap around every 49.7 days: `time` is not
+// older than `reference`. CurrentTime (0) stands for now.
+inline bool not_before(XId time, XId reference) {
+    if (time == 0 || reference == 0) {
+        return true;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(time - reference)) >= 0;
+}
 
 struct SelectionAtoms {
     XId clipboard, clipboard_manager;
