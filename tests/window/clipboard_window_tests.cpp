@@ -17,10 +17,9 @@
 #include "support/wait_until.hpp"
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 namespace {
 
-using test_support::TempDir;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -131,4 +130,4 @@ TEST_F(ClipboardWindow, ClipboardManagerKeepsTheCopiedTextAfterTheExit) {
 }
 
 }  // namespace
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

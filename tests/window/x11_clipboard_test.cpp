@@ -19,13 +19,9 @@
 #include "support/wait_until.hpp"
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 namespace {
 
-using test_support::CommandResult;
-using test_support::run_command;
-using test_support::TempDir;
-using test_support::wait_until;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -214,4 +210,4 @@ TEST_F(X11ClipboardTest, WithoutAConnectionEveryPutAndGetFails) {
 }
 
 }  // namespace
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -5,11 +5,7 @@
 #include "support/selection_stubs.hpp"
 #include "support/wait_until.hpp"
 
-namespace hashgen::window_test {
-
-using test_support::ChildProcess;
-using test_support::CommandResult;
-using test_support::run_command;
+namespace hashgen::test_support {
 
 bool offer_on_clipboard(const XvfbSession& x, const std::filesystem::path& file,
                         const std::string& target) {
@@ -23,7 +19,7 @@ bool offer_on_clipboard(const XvfbSession& x, const std::filesystem::path& file,
     if (!status || !status->exited || status->code != 0) {
         return false;
     }
-    return test_support::wait_until(
+    return wait_until(
         [&] {
             const unsigned long owner = selection_owner(x.display(), "CLIPBOARD");
             return owner != 0 && owner != before;
@@ -40,4 +36,4 @@ std::optional<std::string> clipboard_text(const XvfbSession& x) {
     return result.output;
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -10,7 +10,7 @@
 #include <array>
 #include <stdexcept>
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -264,4 +264,4 @@ void FakeClipboardManager::serve(std::stop_token stop) {
     }
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

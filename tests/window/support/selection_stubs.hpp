@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 // The window owning `selection` now (0: none, or the display cannot be opened).
 unsigned long selection_owner(const std::string& display, const std::string& selection);
@@ -82,4 +82,4 @@ class FakeClipboardManager {
     std::jthread thread_;
 };
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support
