@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "clipboard/latin1_text.hpp"
@@ -23,6 +24,7 @@ void SelectionReader::start(std::uint64_t id, XId selection, Clock::time_point d
     received_.clear();
     result_.reset();
     pieces_type_ = 0;
+    announced_ = 0;
     time_ = x_.server_time();
     XDeleteProperty(x_.display(), x_.window(), x_.atoms().transfer);
     request(x_.atoms().utf8_string);
@@ -64,6 +66,7 @@ bool SelectionReader::on_notify(const XEvent& event) {
     if (type == atoms.incr) {
         // Taking the announcement away asks for the first piece.
         state_ = State::Pieces;
+        received_.reserve(std::min(announced_, kMaxBytes));
         XDeleteProperty(x_.display(), x_.window(), atoms.transfer);
         XFlush(x_.display());
         return false;
@@ -103,7 +106,11 @@ bool SelectionReader::take_property(XId& type, std::string& data) {
         type = actual_type;
         const bool bytes = format == 8 || (actual_type == x_.atoms().incr && format == 32);
         if (value != nullptr) {
-            if (format == 8) {
+            if (format == 32 && count > 0) {
+                // INCR announces a lower bound of the size.
+                announced_ =
+                    static_cast<std::size_t>(*reinterpret_cast<const unsigned long*>(value));
+            } else if (format == 8) {
                 data.append(reinterpret_cast<const char*>(value), count);
             }
             XFree(value);
@@ -128,7 +135,7 @@ std::optional<std::string> SelectionReader::as_utf8(XId type, std::string data) 
 
 bool SelectionReader::finish(std::optional<std::string> result) {
     result_ = std::move(result);
-    received_.clear();
+    std::string().swap(received_);  // a failed large read keeps no memory
     state_ = State::Done;
     return true;
 }

@@ -57,6 +57,7 @@ class SelectionReader {
     XId target_ = 0;
     XId time_ = 0;
     XId pieces_type_ = 0;
+    std::size_t announced_ = 0;  // the size an INCR owner announced
     Clock::time_point deadline_;
     std::string received_;
     std::optional<std::string> result_;
