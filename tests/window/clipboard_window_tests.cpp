@@ -55,17 +55,18 @@ class ClipboardWindow : public ::testing::Test {
     TempDir folder_;
 };
 
-// Over the 16 MiB one X request may carry, which once ended the program,
-// and read in pieces for longer than the two seconds a stall may last.
+// Over the 16 MiB one X request may carry, which once ended the program.
+// The clipboard class's own tests take 64 MiB each way: with that much in
+// the input box every frame here takes seconds.
 TEST_F(ClipboardWindow, TextOverOneRequestsLimitGoesBothWays) {
     ProbeApp app(x_);
-    std::string text(64 << 20, ' ');
+    std::string text(24 << 20, ' ');
     for (std::size_t i = 0; i < text.size(); ++i) {
         text[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
     }
     const auto start = Clock::now();
     copy_text(app, text);
-    std::printf("[ measured ] 64 MiB pasted from xclip -i and copied back in %.2f s\n",
+    std::printf("[ measured ] 24 MiB pasted from xclip -i and copied back in %.2f s\n",
                 std::chrono::duration<double>(Clock::now() - start).count());
     const std::optional<std::string> served = clipboard_text(x_);
     ASSERT_TRUE(served);
