@@ -35,13 +35,8 @@
 #include "support/wait_until.hpp"
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
-using test_support::ChildProcess;
-using test_support::cpu_ticks;
-using test_support::cpu_ticks_of_stat;
-using test_support::TempDir;
-using test_support::wait_until;
 using namespace std::chrono_literals;
 
 namespace {
@@ -198,8 +193,6 @@ void BusyRedraw(benchmark::State& state) {
 }
 BENCHMARK(BusyRedraw)->Iterations(1)->Unit(benchmark::kSecond);
 
-constexpr std::uint64_t kMiB = 1 << 20;
-
 // Seconds in a duration text of the status line: "987ms", "1.734s", "1m 2s".
 std::optional<double> seconds_of(const std::string& text) {
     double total = 0;
@@ -244,7 +237,7 @@ void write_cached_file(const std::filesystem::path& file, std::uint64_t bytes) {
         }
     }
     std::ifstream in(file, std::ios::binary);
-    std::vector<char> sink(16 * kMiB);
+    std::vector<char> sink(16 * kBytesPerMb);
     while (in.read(sink.data(), static_cast<std::streamsize>(sink.size()))) {
     }
 }
@@ -297,7 +290,7 @@ std::optional<double> program_hash_seconds(ProbeApp& app) {
 
 void ProgramVsBareHash(benchmark::State& state) {
     const XvfbSession& x = session();
-    constexpr std::uint64_t kFileBytes = 2048 * kMiB;
+    constexpr std::uint64_t kFileBytes = 2048 * kBytesPerMb;
     constexpr int kRounds = 5;
     TempDir folder;
     const auto file = folder.path() / "cached.bin";
@@ -413,6 +406,6 @@ void ResidentMemory(benchmark::State& state) {
 BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support
 
 BENCHMARK_MAIN();

@@ -34,9 +34,9 @@ float percent_of(std::uint64_t bytes_processed, std::uint64_t file_size) {
     return static_cast<float>(bytes_processed) / static_cast<float>(file_size) * 100.0f;
 }
 
-// The job's resources; all three are released together before hash_file
-// returns, on every path, so the result is only sent afterwards.
-struct Job {
+// What hash_file holds while it reads; all three are released together
+// before it returns, on every path, so the result is only sent afterwards.
+struct HeldResources {
     Sender<ProgressUpdate> progress_sender;
     WorkBuffer buffer;
     FileDescriptor file{-1};
@@ -48,8 +48,8 @@ struct Job {
     }
 };
 
-FileHashResult read_and_digest(Job& job, HashAlgorithm algorithm) {
-    const int fd = job.file.get();
+FileHashResult read_and_digest(HeldResources& held, HashAlgorithm algorithm) {
+    const int fd = held.file.get();
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         return os_failure(errno);
@@ -59,9 +59,9 @@ FileHashResult read_and_digest(Job& job, HashAlgorithm algorithm) {
     // The whole file is read once, front to back: let readahead run far.
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    (void)job.progress_sender.send(ProgressUpdate{0.0f});
+    (void)held.progress_sender.send(ProgressUpdate{0.0f});
     DigestState digest(algorithm);
-    const std::span<std::byte> buffer = job.buffer.bytes();
+    const std::span<std::byte> buffer = held.buffer.bytes();
     std::uint64_t bytes_processed = 0;
     float last_sent_percent = 0.0f;
     for (;;) {
@@ -83,7 +83,7 @@ FileHashResult read_and_digest(Job& job, HashAlgorithm algorithm) {
         digest.feed(buffer.first(n));
         const float percent = percent_of(bytes_processed, file_size);
         if (percent - last_sent_percent >= kProgressStep) {
-            (void)job.progress_sender.send(ProgressUpdate{percent});
+            (void)held.progress_sender.send(ProgressUpdate{percent});
             last_sent_percent = percent;
         }
     }
@@ -94,15 +94,15 @@ FileHashResult read_and_digest(Job& job, HashAlgorithm algorithm) {
 
 FileHashResult hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
                          Sender<ProgressUpdate> progress_sender, WorkBuffer buffer) {
-    Job job{std::move(progress_sender), std::move(buffer)};
-    job.file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!job.file.is_open()) {
+    HeldResources held{std::move(progress_sender), std::move(buffer)};
+    held.file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!held.file.is_open()) {
         const int error_number = errno;
-        job.release();
+        held.release();
         return os_failure(error_number);
     }
-    FileHashResult result = read_and_digest(job, algorithm);
-    job.release();
+    FileHashResult result = read_and_digest(held, algorithm);
+    held.release();
     return result;
 }
 

@@ -22,14 +22,8 @@
 #include "support/x_tools.hpp"
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
-using test_support::ChildProcess;
-using test_support::cpu_ticks;
-using test_support::Environment;
-using test_support::run_command;
-using test_support::TempDir;
-using test_support::wait_until;
 using namespace std::chrono_literals;
 
 namespace {
@@ -365,4 +359,4 @@ TEST_F(RealWindow, WithoutADisplayFailsWithOneErrorLine) {
 }
 
 }  // namespace
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support
