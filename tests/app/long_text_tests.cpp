@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,18 +23,14 @@ struct LongText {
 // digest of exactly the bytes pasted.
 TEST(LongText, FiftyMegabytesPastedGiveTheExactDigestUnderAnAddressSpaceCap) {
     for (const LongText test : {LongText{"one line", false}, LongText{"many lines", true}}) {
-        TempDir folder;
-        const auto path = folder / "text.txt";
         std::string text;
         text.reserve(50u << 20);
         for (std::size_t i = 0; text.size() < (50u << 20); ++i) {
             text +=
                 "word" + std::to_string(i % 9973) + ((test.line_feeds && i % 10 == 9) ? "\n" : " ");
         }
-        {
-            std::ofstream out(path, std::ios::binary);
-            out << text;
-        }
+        const TempDir folder;
+        const auto path = folder.write("text.txt", text);
         const auto reference = run_command({"sha256sum", path.string()}, {});
         ASSERT_TRUE(reference.status.exited && reference.status.code == 0) << test.name;
         const std::string expected = "digest " + reference.output.substr(0, 64);

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     std::ifstream file(argv[1], std::ios::binary);
     std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 
-    hashgen::testing::HeadlessUi ui;
+    hashgen::test_support::HeadlessUi ui;
     ui.clipboard.contents = std::move(text);
     if (!ui.click("Paste", hashgen::WidgetKind::Button)) {
         return 3;
