@@ -15,6 +15,7 @@
 #include "support/selection_stubs.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait_until.hpp"
+#include "support/x_tools.hpp"
 #include "support/xvfb_session.hpp"
 
 namespace hashgen::test_support {
@@ -86,6 +87,35 @@ TEST_F(ClipboardWindow, OwnerThatNeverAnswersLeavesTheWindowWorking) {
 
     const auto pasted = Clock::now();
     app.click(WidgetKind::Button, "Paste");
+    app.click(WidgetKind::Selectable, "Settings");
+    EXPECT_TRUE(app.wait_for(
+        [](const WidgetRecordList& widgets) {
+            return find_widget(widgets, WidgetKind::Button, "Allocate Memory").has_value();
+        },
+        3s));
+    EXPECT_LT(Clock::now() - pasted, 3s);
+}
+
+// The text boxes' own shortcuts go through the same clipboard.
+TEST_F(ClipboardWindow, TextBoxShortcutsUseTheSameBoundedClipboard) {
+    ProbeApp app(x_);
+    const auto input = find_widget_by_id(app.widgets(), WidgetKind::MultilineTextBox, "input");
+    ASSERT_TRUE(input);
+    const ScreenRect window = app.client_rect();
+    click_at(x_, window.x + static_cast<int>(input->rect.x + input->rect.width / 2),
+             window.y + static_cast<int>(input->rect.y + input->rect.height / 2));
+    run_command({"xdotool", "type", "--delay", "20", "typed"}, x_.environment());
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "input");
+        return box && box->text == "typed";
+    }));
+    press_key(x_, "ctrl+a");
+    press_key(x_, "ctrl+c");
+    EXPECT_TRUE(wait_until([&] { return clipboard_text(x_) == "typed"; }, 10s));
+
+    SilentSelectionOwner hung(x_.display(), "CLIPBOARD");
+    const auto pasted = Clock::now();
+    press_key(x_, "ctrl+v");
     app.click(WidgetKind::Selectable, "Settings");
     EXPECT_TRUE(app.wait_for(
         [](const WidgetRecordList& widgets) {
