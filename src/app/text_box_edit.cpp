@@ -210,12 +210,10 @@ void forget_undo_history(ImGuiID id) {
 
 void edit_text_box(const char* label, std::string& field, bool multiline, const ImVec2& size,
                    Clipboard* clipboard) {
-    ImGuiIO& io = ImGui::GetIO();
-    // The toolkit's own clipboard path filters what it pastes; every
-    // clipboard shortcut goes through `clipboard` instead.
-    io.GetClipboardTextFn = nullptr;
-    io.SetClipboardTextFn = nullptr;
-
+    // The toolkit's own clipboard keys filter what they paste (no CR, no
+    // TAB): this layer takes them (pressed_shortcut) and goes through
+    // `clipboard` instead.
+    const ImGuiIO& io = ImGui::GetIO();
     const ImGuiID id = ImGui::GetID(label);
     // Text the box cannot hold as it is (ill-formed UTF-8, NUL) is edited as
     // its shown form; the field takes only the user's changes back.
