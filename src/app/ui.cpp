@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "app/text_box_edit.hpp"
-#include "app/utf8_text.hpp"
 #include "app/wrapped_text_view.hpp"
 
 namespace hashgen {
@@ -217,10 +216,8 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
     const ImVec2 size(0.0f, height);
     WrappedTextView view(label.c_str(), size);
     std::vector<WidgetLine> lines;
-    // Bytes the box cannot show as they are are shown as U+FFFD.
-    const std::string shown = is_showable_utf8(text) ? std::string() : showable_utf8(text);
-    if (view.draw(shown.empty() ? std::string_view(text) : std::string_view(shown),
-                  record_ != nullptr ? &lines : nullptr)) {
+    if (view.draw(text, record_ != nullptr ? &lines : nullptr)) {
+        wants_more_frames_ = wants_more_frames_ || view.layout_pending();
         record(WidgetKind::MultilineTextBox, text, {}, true, false,
                static_cast<float>(visible_lines), id);
         if (record_ != nullptr) {
