@@ -16,6 +16,8 @@ struct ImFont;
 
 namespace hashgen {
 
+class Clipboard;
+
 struct Rgb {
     std::uint8_t r = 0;
     std::uint8_t g = 0;
@@ -69,9 +71,11 @@ using WidgetRecordList = std::vector<WidgetRecord>;
 class Ui {
   public:
     // record may be null: then nothing is recorded. heading_font may be null:
-    // headings then use the current font.
-    explicit Ui(WidgetRecordList* record = nullptr, ImFont* heading_font = nullptr)
-        : record_(record), heading_font_(heading_font) {}
+    // headings then use the current font. clipboard serves the text boxes'
+    // clipboard shortcuts; without one they do nothing.
+    explicit Ui(WidgetRecordList* record = nullptr, ImFont* heading_font = nullptr,
+                Clipboard* clipboard = nullptr)
+        : record_(record), heading_font_(heading_font), clipboard_(clipboard) {}
 
     void heading(std::string_view text);
     void label(std::string_view text, std::optional<Rgb> colour = std::nullopt);
@@ -107,6 +111,7 @@ class Ui {
 
     WidgetRecordList* record_;
     ImFont* heading_font_;
+    Clipboard* clipboard_;
     bool next_same_line_ = false;
     bool placed_on_row_ = false;           // what the next record reports as same_line
     bool first_in_column_on_row_ = false;  // set by begin_column for its first widget

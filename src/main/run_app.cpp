@@ -73,7 +73,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard,
 
         imgui.begin_frame();
         widgets.clear();
-        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading);
+        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard);
         FrameContext frame{ui, clipboard, file_dialog, Clock::now()};
         frame.dropped_file = std::exchange(events.dropped_file, std::nullopt);
         update(state, frame);

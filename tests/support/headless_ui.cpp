@@ -43,7 +43,7 @@ void HeadlessUi::frame() {
     make_current();
     ImGui::NewFrame();
     widgets_.clear();
-    Ui ui(&widgets_, heading_font_);
+    Ui ui(&widgets_, heading_font_, &clipboard);
     FrameContext context{ui, clipboard, file_dialog, now};
     context.dropped_file = std::exchange(dropped_file, std::nullopt);
     if (replacement_) {
@@ -101,14 +101,16 @@ bool HeadlessUi::type_into(std::string_view id, std::string_view text) {
     return true;
 }
 
-void HeadlessUi::press_key(ImGuiKey key, bool ctrl) {
+void HeadlessUi::press_key(ImGuiKey key, bool ctrl, bool shift) {
     make_current();
     ImGuiIO& io = ImGui::GetIO();
     io.KeyCtrl = ctrl;
+    io.KeyShift = shift;
     io.KeysDown[key] = true;
     frame();
     io.KeysDown[key] = false;
     io.KeyCtrl = false;
+    io.KeyShift = false;
     frame();
 }
 

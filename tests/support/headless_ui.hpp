@@ -51,7 +51,7 @@ class HeadlessUi {
     bool type_into(std::string_view id, std::string_view text);
 
     // Holds the key down for one frame and releases it in the next.
-    void press_key(ImGuiKey key, bool ctrl = false);
+    void press_key(ImGuiKey key, bool ctrl = false, bool shift = false);
 
     // The widgets of the last frame, in drawing order.
     const WidgetRecordList& widgets() const { return widgets_; }
