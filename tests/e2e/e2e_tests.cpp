@@ -16,9 +16,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "buffer/work_buffer.hpp"
@@ -554,10 +554,12 @@ class ScreenshotFolder {
 };
 
 // Pixels close to the colour: antialiased text is only partly covered.
-std::size_t pixels_near(const LoadedImage& image, Rgb colour) {
+std::size_t pixels_near(const LoadedImage& image, Rgb colour, int tolerance = 40) {
     std::size_t count = 0;
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-        const auto near = [](std::uint8_t a, std::uint8_t b) { return std::abs(a - b) < 40; };
+        const auto near = [&](std::uint8_t a, std::uint8_t b) {
+            return std::abs(a - b) < tolerance;
+        };
         if (near(image.rgba[i], colour.r) && near(image.rgba[i + 1], colour.g) &&
             near(image.rgba[i + 2], colour.b)) {
             ++count;
@@ -568,14 +570,22 @@ std::size_t pixels_near(const LoadedImage& image, Rgb colour) {
 
 void expect_screenshot(const XvfbSession& x, ProbeApp& app, const std::filesystem::path& png,
                        Rgb colour_shown) {
-    // The pointer goes to an empty corner so no button is drawn hovered.
+    // The pointer goes to an empty corner; the picture is taken once the
+    // window has redrawn without a hovered button (the dark style's
+    // ButtonHovered, 66 150 250).
+    constexpr Rgb kHoveredButton{66, 150, 250};
     const ScreenRect window = app.client_rect();
     run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
                  std::to_string(window.y + window.height - 10)},
                 x.environment());
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(screenshot(x, window, png));
-    const auto image = load_png(png);
+    std::optional<LoadedImage> image;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            image = screenshot(x, window, png) ? load_png(png) : std::nullopt;
+            return image && pixels_near(*image, kHoveredButton, 12) < 20;
+        },
+        kWindowTimeout, 50ms))
+        << "a button is still drawn hovered";
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 550);
     EXPECT_EQ(image->height, 600);
