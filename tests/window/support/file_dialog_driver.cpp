@@ -86,6 +86,10 @@ bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_w
     return wait_for_dialog_gone(x, pid, main_window);
 }
 
+bool wait_for_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window) {
+    return wait_for_dialog(x, pid, main_window).has_value();
+}
+
 bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window) {
     if (!wait_for_dialog(x, pid, main_window)) {
         return false;

@@ -16,6 +16,9 @@ namespace hashgen::test_support {
 bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window,
                            const std::filesystem::path& file);
 
+// Waits until the open dialog of process `pid` is on screen and has the keyboard.
+bool wait_for_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window);
+
 // Waits for the dialog and dismisses it with Escape. True once it has closed.
 bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window);
 
