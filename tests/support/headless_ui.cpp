@@ -1,5 +1,7 @@
 #include "support/headless_ui.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -130,6 +132,33 @@ const WidgetRecord* HeadlessUi::find_text_box(std::string_view id) const {
                    widget.id == id;
         });
     return found == widgets_.end() ? nullptr : &*found;
+}
+
+const WidgetRecord& HeadlessUi::must_find(std::string_view text,
+                                          std::optional<WidgetKind> kind) const {
+    if (const WidgetRecord* widget = find(text, kind)) {
+        return *widget;
+    }
+    ADD_FAILURE() << "no widget \"" << text << "\" in the last frame";
+    return missing_;
+}
+
+const WidgetRecord& HeadlessUi::must_find_text_box(std::string_view id) const {
+    if (const WidgetRecord* box = find_text_box(id)) {
+        return *box;
+    }
+    ADD_FAILURE() << "no text box \"" << id << "\" in the last frame";
+    return missing_;
+}
+
+const WidgetRecord& HeadlessUi::must_find_nth(WidgetKind kind, std::size_t n) const {
+    const std::vector<const WidgetRecord*> found = find_all(kind);
+    if (n < found.size()) {
+        return *found[n];
+    }
+    ADD_FAILURE() << "the last frame has " << found.size() << " widgets of kind "
+                  << static_cast<int>(kind) << ", not " << n + 1;
+    return missing_;
 }
 
 std::vector<const WidgetRecord*> HeadlessUi::find_all(WidgetKind kind) const {
