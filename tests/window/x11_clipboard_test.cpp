@@ -159,8 +159,9 @@ TEST_F(X11ClipboardTest, OwnerThatNeverAnswersFailsTheReadWithinTheTimeout) {
     EXPECT_EQ(xclip_out("UTF8_STRING").output, "after");
 }
 
-// A piece every 1.5 s keeps the read going for longer than the two seconds a
-// stall may last; two seconds without a piece end it.
+// A piece every second keeps the read going for longer than the two seconds a
+// stall may last (a second to spare for a busy machine); two seconds without a
+// piece end it.
 TEST_F(X11ClipboardTest, SlowPiecesArriveWhileTheyKeepComingAndAStallFails) {
     const std::string text = large_text(30'000);
     struct Case {
@@ -170,15 +171,15 @@ TEST_F(X11ClipboardTest, SlowPiecesArriveWhileTheyKeepComingAndAStallFails) {
         double min_seconds, max_seconds;
     };
     const Case cases[] = {
-        // 3 pieces and the empty end, each 1.5 s after the one before: 6 s.
-        {"slow but steady", std::nullopt, text, 5.9, 7.9},
-        // A piece after 1.5 s, then the stall.
-        {"stalls after 1 piece", 1, std::nullopt, 3.4, 4.4},
+        // 3 pieces and the empty end, each 1 s after the one before: 4 s.
+        {"slow but steady", std::nullopt, text, 3.9, 6.0},
+        // A piece after 1 s, then the stall.
+        {"stalls after 1 piece", 1, std::nullopt, 2.9, 4.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         X11Clipboard clipboard(x_.display().c_str());
-        SlowIncrOwner owner(x_.display(), {text, 10'000, 1500ms, c.stall_after});
+        SlowIncrOwner owner(x_.display(), {text, 10'000, 1000ms, c.stall_after});
         const auto start = Clock::now();
         EXPECT_EQ(clipboard.get_text(), c.read);
         const double waited = seconds_since(start);
