@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
-    libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libgtk-3-dev libstb-dev
+    libimgui-dev libglfw3-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libgtk-3-dev libstb-dev
     libssl-dev libgcrypt20-dev libisal-dev libicu-dev
     fonts-dejavu-core fonts-noto-core
     # tests

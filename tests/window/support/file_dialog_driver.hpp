@@ -16,6 +16,11 @@ namespace hashgen::window_test {
 bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window,
                            const std::filesystem::path& file);
 
+// Waits for the dialog and moves its top-left corner to (screen_x, screen_y),
+// e.g. off the main window. True once it is there.
+bool move_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window, int screen_x,
+                      int screen_y);
+
 // Waits for the dialog and dismisses it with Escape. True once it has closed.
 bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window);
 
