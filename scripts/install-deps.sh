@@ -9,7 +9,7 @@ packages=(
     libssl-dev libgcrypt20-dev libisal-dev libicu-dev
     fonts-dejavu-core fonts-noto-core
     # tests
-    libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool xclip imagemagick
+    libgtest-dev libgmock-dev xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick
     openssl rhash strace util-linux mount procps
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine

@@ -55,7 +55,7 @@ void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next)
     }
 }
 
-void main_loop(AppWindow& window, ImGuiSession& imgui, FrameObserver* observer) {
+void main_loop(AppWindow& window, ImGuiSession& imgui, float scale, FrameObserver* observer) {
     GlfwClipboard clipboard(window.handle());
     GtkFileDialog file_dialog(window.handle());
     RedrawPacer pacer(busy_frame_interval(primary_monitor_refresh_rate(), kMaxBusyFrameRate));
@@ -71,7 +71,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, FrameObserver* observer) 
 
         imgui.begin_frame();
         widgets.clear();
-        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading);
+        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, scale);
         FrameContext frame{ui, clipboard, file_dialog, Clock::now()};
         frame.dropped_file = std::exchange(events.dropped_file, std::nullopt);
         update(state, frame);
@@ -110,7 +110,7 @@ std::optional<std::string> run_app(FrameObserver* observer) {
             std::async(std::launch::async | std::launch::deferred, build_app_fonts, scale);
         AppWindow window(scale, *icon);
         ImGuiSession imgui(window.handle(), scale, fonts.get());
-        main_loop(window, imgui, observer);
+        main_loop(window, imgui, scale, observer);
     } catch (const std::exception& error) {
         // StartupError, or anything else that ended the run early.
         return error.what();

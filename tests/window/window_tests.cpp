@@ -410,6 +410,61 @@ TEST_F(RealWindow, ClipboardExchangesTextWithOtherPrograms) {
     EXPECT_TRUE(app.process().running());
 }
 
+// Fonts, style and every explicit space follow the display's content scale:
+// with Xft.dpi 192 (content scale 2) the window and every widget on the
+// three screens are twice as large as at scale 1 (to a pixel of rounding).
+TEST(ScaledWindow, AtContentScaleTwoEveryWidgetIsTwiceAsLarge) {
+    const XvfbSession x("1280x1280x24");
+    struct Run {
+        ScreenRect window;
+        std::vector<WidgetRecordList> screens;
+    };
+    const auto run_probe = [&] {
+        ProbeApp app(x);
+        Run run{app.client_rect(), {app.widgets()}};
+        for (const char* tab : {"File Hash", "Settings"}) {
+            app.click(WidgetKind::Selectable, tab);
+            const std::string status = std::string("Switched to ") + tab + " mode";
+            EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+                return status_text(w) == status;
+            })) << tab;
+            run.screens.push_back(app.widgets());
+        }
+        EXPECT_EQ(app.close()->code, 0);
+        return run;
+    };
+    const Run normal = run_probe();
+    ASSERT_EQ(normal.window.width, 550);
+    ASSERT_EQ(normal.window.height, 600);
+
+    TempDir folder;
+    std::ofstream(folder.path() / "resources") << "Xft.dpi: 192\n";
+    ASSERT_EQ(run_command({"xrdb", "-nocpp", "-merge", (folder.path() / "resources").string()},
+                          x.environment())
+                  .status.code,
+              0);
+    const Run scaled = run_probe();
+    EXPECT_EQ(scaled.window.width, 1100);
+    EXPECT_EQ(scaled.window.height, 1200);
+
+    ASSERT_EQ(scaled.screens.size(), normal.screens.size());
+    for (std::size_t screen = 0; screen < normal.screens.size(); ++screen) {
+        const WidgetRecordList& small = normal.screens[screen];
+        const WidgetRecordList& large = scaled.screens[screen];
+        ASSERT_EQ(large.size(), small.size()) << "screen " << screen;
+        for (std::size_t i = 0; i < small.size(); ++i) {
+            SCOPED_TRACE("screen " + std::to_string(screen) + ", widget " + std::to_string(i) +
+                         " \"" + small[i].text + "\"");
+            ASSERT_EQ(large[i].kind, small[i].kind);
+            ASSERT_EQ(large[i].text, small[i].text);
+            EXPECT_NEAR(large[i].rect.x, 2.0f * small[i].rect.x, 1.0f);
+            EXPECT_NEAR(large[i].rect.y, 2.0f * small[i].rect.y, 1.0f);
+            EXPECT_NEAR(large[i].rect.width, 2.0f * small[i].rect.width, 1.0f);
+            EXPECT_NEAR(large[i].rect.height, 2.0f * small[i].rect.height, 1.0f);
+        }
+    }
+}
+
 TEST_F(RealWindow, WithoutADisplayFailsWithOneErrorLine) {
     TempDir folder;
     const auto stderr_file = folder.path() / "stderr.txt";
