@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+
+#include "app/wrapped_text_view.hpp"
 
 namespace hashgen {
 
@@ -240,9 +243,21 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
     const std::string label = "##" + std::string(id);
     const float height = static_cast<float>(visible_lines) * ImGui::GetTextLineHeight() +
                          2.0f * ImGui::GetStyle().FramePadding.y;
-    release_box_if_changed_elsewhere(label.c_str(), text);
     // Width 0 takes ImGui's default item width.
-    ImGui::InputTextMultiline(label.c_str(), &text, ImVec2(0.0f, height));
+    const ImVec2 size(0.0f, height);
+    WrappedTextView view(label.c_str(), size);
+    std::vector<WidgetLine> lines;
+    if (view.draw(text, record_ != nullptr ? &lines : nullptr)) {
+        record(WidgetKind::MultilineTextBox, text, {}, true, false,
+               static_cast<float>(visible_lines), id);
+        if (record_ != nullptr) {
+            record_->back().lines = std::move(lines);
+        }
+        return;
+    }
+    release_box_if_changed_elsewhere(label.c_str(), text);
+    ImGui::InputTextMultiline(label.c_str(), &text, size);
+    view.after_editor();
     record(WidgetKind::MultilineTextBox, text, {}, true, false, static_cast<float>(visible_lines),
            id);
 }

@@ -44,6 +44,12 @@ struct WidgetRect {
     float x = 0, y = 0, width = 0, height = 0;  // window coordinates, pixels
 };
 
+// A line of text drawn inside a widget.
+struct WidgetLine {
+    std::string text;
+    WidgetRect rect;
+};
+
 struct WidgetRecord {
     WidgetKind kind = WidgetKind::Label;
     std::string text;           // caption, label text, box contents or bar overlay
@@ -54,6 +60,8 @@ struct WidgetRecord {
     bool same_line = false;  // placed on the row of the previous widget
     float value = 0.0f;
     WidgetRect rect;
+    // Multi-line boxes not being edited: the wrapped lines in sight.
+    std::vector<WidgetLine> lines;
 };
 
 using WidgetRecordList = std::vector<WidgetRecord>;

@@ -1,0 +1,37 @@
+#pragma once
+
+// Wrapped layouts of the multi-line boxes, kept from frame to frame so a
+// frame costs only the lines in sight. They belong to the Dear ImGui context,
+// like the toolkit's own widget state: created on first use, dropped when a
+// box has not been drawn for a frame, freed with the context.
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hashgen {
+
+struct WrapLayout {
+    // What the layout was made from; any change makes it anew.
+    std::string text;
+    const ImFont* font = nullptr;
+    float font_size = 0.0f;
+    int glyph_count = 0;  // grows when the atlas gains characters
+    ImVec2 frame_size;
+
+    std::vector<std::size_t> line_starts;
+    bool scrollbar = false;
+    std::size_t longest_line = 0;  // bytes between line feeds
+
+    // A click handed the box to the editor: its cursor, in characters.
+    std::optional<int> pending_cursor;
+    int drawn_frame = -1;
+};
+
+// The layout of box `id` in the current context.
+WrapLayout& wrap_layout_of(ImGuiID id);
+
+}  // namespace hashgen

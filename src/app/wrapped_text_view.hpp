@@ -1,0 +1,45 @@
+#pragma once
+
+// The multi-line box while it is not being edited. Dear ImGui 1.86's editor
+// cannot wrap lines, so the box shows its text wrapped at its width, in the
+// editor's framed look, drawing only the lines in sight; a click or Tab hands
+// it to the editor with the cursor where the click landed.
+
+#include <imgui.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ui.hpp"
+
+namespace hashgen {
+
+// Lines longer than this never go to the editor: it lays out and reserves
+// drawing memory for whole lines (about 100 bytes per character), so one
+// long pasted line would cost gigabytes. Such a text stays in the wrapped view.
+inline constexpr std::size_t kMaxEditableLineBytes = std::size_t{1} << 20;
+
+class WrappedTextView {
+  public:
+    // The same label and size the editor is drawn with.
+    WrappedTextView(const char* label, ImVec2 size);
+
+    // Draws the wrapped text and returns true, or returns false without
+    // drawing when the editor is to be drawn this frame instead: it is being
+    // edited, or a click or Tab just handed the box over. `lines`, when not
+    // null, receives each line drawn (window coordinates).
+    bool draw(std::string_view text, std::vector<WidgetLine>* lines);
+
+    // Call right after the editor: puts its cursor where the click that
+    // handed it over landed.
+    void after_editor();
+
+  private:
+    const char* label_;
+    ImVec2 size_;
+    ImGuiID id_ = 0;
+};
+
+}  // namespace hashgen
