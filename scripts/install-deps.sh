@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
-    libimgui-dev libglfw3-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libgtk-3-dev libstb-dev
+    libglfw3-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libgtk-3-dev libstb-dev
     libssl-dev libgcrypt20-dev libisal-dev libicu-dev
     fonts-dejavu-core fonts-noto-core
     # tests
@@ -26,4 +26,29 @@ if ((${#missing[@]})); then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Dear ImGui 1.86 from Debian 12's source package: Debian's binary build uses
+# 16-bit characters, so src/CMakeLists.txt builds the toolkit itself with
+# 32-bit ones. The source comes through a private deb-src list; the system's
+# apt configuration is left alone.
+imgui_version=1.86+ds
+imgui_dir=/usr/local/src/hash-generator/imgui-1.86
+if [[ ! -f $imgui_dir/.complete ]]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    chmod 755 "$work"
+    if id _apt >/dev/null 2>&1; then chown _apt "$work"; fi
+    mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
+    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] ${uri:-http://deb.debian.org/debian} bookworm main" \
+        >"$work/sources.list"
+    apt_private=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
+        -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache")
+    apt-get "${apt_private[@]}" update -qq
+    (cd "$work" && apt-get "${apt_private[@]}" source --download-only -qq "imgui=$imgui_version-1")
+    rm -rf "$imgui_dir"
+    mkdir -p "$imgui_dir"
+    tar --no-same-owner -xf "$work/imgui_$imgui_version.orig.tar.xz" -C "$imgui_dir" --strip-components=1
+    touch "$imgui_dir/.complete"
 fi

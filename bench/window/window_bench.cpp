@@ -9,16 +9,20 @@
 //   the same buffer size, taking turns; the gap is what drawing costs;
 // - ResidentMemory: VmRSS of the idle program, and beyond the buffer once a
 //   buffer is allocated.
+// - StartToFirstFrameVsBaseline: the same, taking turns with the probe of
+//   another build (HASHGEN_BASELINE_PROBE=path), medians of both.
 // Run: build/release/bench/window/window_bench
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -35,13 +39,8 @@
 #include "support/wait_until.hpp"
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
-using test_support::ChildProcess;
-using test_support::cpu_ticks;
-using test_support::cpu_ticks_of_stat;
-using test_support::TempDir;
-using test_support::wait_until;
 using namespace std::chrono_literals;
 
 namespace {
@@ -52,24 +51,85 @@ const XvfbSession& session() {
     return *display;
 }
 
+// From starting the probe at PATH to its first frame: the wall time, and the
+// CPU time the process used (all its threads).
+struct FirstFrame {
+    double seconds = 0;
+    double cpu_seconds = 0;
+};
+
+std::optional<FirstFrame> first_frame(const XvfbSession& x, const std::filesystem::path& path) {
+    TempDir folder;
+    const auto record = folder.path() / "widgets.txt";
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess probe({path.string(), record.string()}, x.environment());
+    // The probe writes its record right after the first frame is swapped.
+    if (!wait_until([&] { return std::filesystem::exists(record); }, kWindowTimeout, 1ms)) {
+        return std::nullopt;
+    }
+    FirstFrame result;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.cpu_seconds =
+        static_cast<double>(cpu_ticks(probe.pid())) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    probe.kill_now();
+    return result;
+}
+
 void StartToFirstFrame(benchmark::State& state) {
     const XvfbSession& x = session();
     for (auto _ : state) {
-        TempDir folder;
-        const auto record = folder.path() / "widgets.txt";
-        const auto start = std::chrono::steady_clock::now();
-        ChildProcess probe({probe_path().string(), record.string()}, x.environment());
-        // The probe writes its record right after the first frame is swapped.
-        if (!wait_until([&] { return std::filesystem::exists(record); }, kWindowTimeout, 1ms)) {
+        const auto frame = first_frame(x, probe_path());
+        if (!frame) {
             state.SkipWithError("no first frame");
             break;
         }
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        probe.kill_now();
+        state.SetIterationTime(frame->seconds);
     }
 }
 BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// This build's start-up against another build's probe (an earlier commit,
+// named by HASHGEN_BASELINE_PROBE), taking turns so both see the same load:
+// medians of both, and the median of the differences within each turn.
+void StartToFirstFrameVsBaseline(benchmark::State& state) {
+    const char* baseline = std::getenv("HASHGEN_BASELINE_PROBE");
+    if (baseline == nullptr || *baseline == '\0') {
+        state.SkipWithError("HASHGEN_BASELINE_PROBE not set");
+        return;
+    }
+    const XvfbSession& x = session();
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    std::vector<double> differences;
+    std::vector<double> our_cpu;
+    std::vector<double> their_cpu;
+    for (auto _ : state) {
+        const auto mine = first_frame(x, probe_path());
+        const auto other = first_frame(x, baseline);
+        if (!mine || !other) {
+            state.SkipWithError("no first frame");
+            return;
+        }
+        ours.push_back(mine->seconds);
+        theirs.push_back(other->seconds);
+        differences.push_back(mine->seconds - other->seconds);
+        our_cpu.push_back(mine->cpu_seconds);
+        their_cpu.push_back(other->cpu_seconds);
+    }
+    state.counters["this_ms"] = 1000.0 * median(ours);
+    state.counters["baseline_ms"] = 1000.0 * median(theirs);
+    state.counters["difference_ms"] = 1000.0 * median(differences);
+    state.counters["this_cpu_ms"] = 1000.0 * median(our_cpu);
+    state.counters["baseline_cpu_ms"] = 1000.0 * median(their_cpu);
+}
+BENCHMARK(StartToFirstFrameVsBaseline)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Waits until the process has used no CPU for 300 ms (start-up frames done).
 bool settle(pid_t pid) {
@@ -198,8 +258,6 @@ void BusyRedraw(benchmark::State& state) {
 }
 BENCHMARK(BusyRedraw)->Iterations(1)->Unit(benchmark::kSecond);
 
-constexpr std::uint64_t kMiB = 1 << 20;
-
 // Seconds in a duration text of the status line: "987ms", "1.734s", "1m 2s".
 std::optional<double> seconds_of(const std::string& text) {
     double total = 0;
@@ -223,12 +281,6 @@ std::optional<double> seconds_of(const std::string& text) {
     return total;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // A 2 GiB file of pseudo-random bytes, read once so it sits in the page cache.
 void write_cached_file(const std::filesystem::path& file, std::uint64_t bytes) {
     {
@@ -244,7 +296,7 @@ void write_cached_file(const std::filesystem::path& file, std::uint64_t bytes) {
         }
     }
     std::ifstream in(file, std::ios::binary);
-    std::vector<char> sink(16 * kMiB);
+    std::vector<char> sink(16 * kBytesPerMb);
     while (in.read(sink.data(), static_cast<std::streamsize>(sink.size()))) {
     }
 }
@@ -297,7 +349,7 @@ std::optional<double> program_hash_seconds(ProbeApp& app) {
 
 void ProgramVsBareHash(benchmark::State& state) {
     const XvfbSession& x = session();
-    constexpr std::uint64_t kFileBytes = 2048 * kMiB;
+    constexpr std::uint64_t kFileBytes = 2048 * kBytesPerMb;
     constexpr int kRounds = 5;
     TempDir folder;
     const auto file = folder.path() / "cached.bin";
@@ -413,6 +465,6 @@ void ResidentMemory(benchmark::State& state) {
 BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support
 
 BENCHMARK_MAIN();

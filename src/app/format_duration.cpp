@@ -1,8 +1,8 @@
+#include "app/format_duration.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
-
-#include "app/update.hpp"
 
 namespace hashgen {
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/format_duration.hpp"
 #include "app/window_layout.hpp"
 #include "buffer/buffer_actions.hpp"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "screens/sections.hpp"
+#include "screens/screens.hpp"
 
 namespace hashgen {
 
@@ -53,16 +53,16 @@ void mode_tabs(AppState& state, Ui& ui) {
     }
 }
 
-void current_section(AppState& state, FrameContext& frame) {
+void current_screen(AppState& state, FrameContext& frame) {
     switch (state.mode) {
         case Mode::TextHash:
-            text_hash_section(state, frame);
+            text_hash_screen(state, frame);
             break;
         case Mode::FileHash:
-            file_hash_section(state, frame);
+            file_hash_screen(state, frame);
             break;
         case Mode::Settings:
-            settings_section(state, frame);
+            settings_screen(state, frame);
             break;
     }
 }
@@ -102,7 +102,7 @@ void layout_window(AppState& state, FrameContext& frame) {
     ui.label("Mode Select");
     mode_tabs(state, ui);
     ui.separator();
-    current_section(state, frame);
+    current_screen(state, frame);
     ui.separator();
     status_line(state, ui);
     file_progress_bar(state, frame);

@@ -5,7 +5,7 @@
 
 namespace hashgen {
 
-// Heading, mode tabs, the current screen's section, status line, progress bar.
+// Heading, mode tabs, the current screen, status line, progress bar.
 void layout_window(AppState& state, FrameContext& frame);
 
 // Switches screens and resets everything a new screen starts without.

@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include "app/detached_thread.hpp"
 #include "buffer/allocation_worker.hpp"
-#include "buffer/detached_thread.hpp"
 
 namespace hashgen {
 

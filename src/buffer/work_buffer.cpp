@@ -29,7 +29,7 @@ bool fill_with_zeros(std::byte* data, std::size_t size) {
     // every other thread that maps or frees memory (the UI thread's malloc,
     // the renderer) waits for it. Between pieces they get their turn, so the
     // window keeps drawing while a large block is filled.
-    constexpr std::size_t kPopulateStep = 32 * 1'048'576;
+    constexpr std::size_t kPopulateStep = 32 * kBytesPerMb;
     std::size_t filled = 0;
     while (filled < size) {
         const std::size_t length = std::min(kPopulateStep, size - filled);

@@ -1,4 +1,5 @@
-#include <array>
+#include "hashing/algorithm_buttons.hpp"
+
 #include <initializer_list>
 
 #include "hashing/generate.hpp"

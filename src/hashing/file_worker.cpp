@@ -1,3 +1,5 @@
+#include "hashing/file_worker.hpp"
+
 #include <utility>
 
 #include "hashing/hash_file.hpp"

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
-#include "buffer/detached_thread.hpp"
-#include "hashing/hash_file.hpp"
+#include "app/detached_thread.hpp"
+#include "hashing/file_worker.hpp"
 
 namespace hashgen {
 

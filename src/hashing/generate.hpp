@@ -10,7 +10,4 @@ namespace hashgen {
 // buffer and starts the file worker (File Hash screen). Nothing while hashing.
 void generate(AppState& state, HashAlgorithm algorithm, Clock::time_point now);
 
-// "Hash Types: " and the three rows of algorithm buttons.
-void algorithm_button_block(AppState& state, FrameContext& frame);
-
 }  // namespace hashgen

@@ -24,9 +24,9 @@ float percent_of(std::uint64_t bytes_processed, std::uint64_t file_size) {
     return static_cast<float>(bytes_processed) / static_cast<float>(file_size) * 100.0f;
 }
 
-// The job's resources; all three are released together before hash_file
-// returns, on every path, so the result is only sent afterwards.
-struct Job {
+// What hash_file holds while it reads; all three are released together
+// before it returns, on every path, so the result is only sent afterwards.
+struct HeldResources {
     Sender<ProgressUpdate> progress_sender;
     WorkBuffer buffer;
     FileDescriptor file{-1};
@@ -38,15 +38,16 @@ struct Job {
     }
 };
 
-FileHashResult read_and_digest(Job& job, std::uint64_t file_size, HashAlgorithm algorithm) {
-    const int fd = job.file.get();
+FileHashResult read_and_digest(HeldResources& held, std::uint64_t file_size,
+                               HashAlgorithm algorithm) {
+    const int fd = held.file.get();
 
     // The whole file is read once, front to back: let readahead run far.
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    (void)job.progress_sender.send(ProgressUpdate{0.0f});
+    (void)held.progress_sender.send(ProgressUpdate{0.0f});
     DigestState digest(algorithm);
-    const std::span<std::byte> buffer = job.buffer.bytes();
+    const std::span<std::byte> buffer = held.buffer.bytes();
     std::uint64_t bytes_processed = 0;
     float last_sent_percent = 0.0f;
     for (;;) {
@@ -68,7 +69,7 @@ FileHashResult read_and_digest(Job& job, std::uint64_t file_size, HashAlgorithm 
         digest.feed(buffer.first(n));
         const float percent = percent_of(bytes_processed, file_size);
         if (percent - last_sent_percent >= kProgressStep) {
-            (void)job.progress_sender.send(ProgressUpdate{percent});
+            (void)held.progress_sender.send(ProgressUpdate{percent});
             last_sent_percent = percent;
         }
     }
@@ -79,16 +80,16 @@ FileHashResult read_and_digest(Job& job, std::uint64_t file_size, HashAlgorithm 
 
 FileHashResult hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
                          Sender<ProgressUpdate> progress_sender, WorkBuffer buffer) {
-    Job job{std::move(progress_sender), std::move(buffer)};
+    HeldResources held{std::move(progress_sender), std::move(buffer)};
     auto input = open_hash_input(path);
     if (auto* failed = std::get_if<HashFailed>(&input)) {
-        job.release();
+        held.release();
         return std::move(*failed);
     }
     auto& [file, size] = std::get<HashInput>(input);
-    job.file = std::move(file);
-    FileHashResult result = read_and_digest(job, size, algorithm);
-    job.release();
+    held.file = std::move(file);
+    FileHashResult result = read_and_digest(held, size, algorithm);
+    held.release();
     return result;
 }
 

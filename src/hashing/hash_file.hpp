@@ -17,8 +17,4 @@ namespace hashgen {
 FileHashResult hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
                          Sender<ProgressUpdate> progress_sender, WorkBuffer buffer);
 
-// Thread body: hash_file, then the one result on result_sender.
-void run_file_worker(std::filesystem::path path, HashAlgorithm algorithm, WorkBuffer buffer,
-                     Sender<ProgressUpdate> progress_sender, Sender<FileHashResult> result_sender);
-
 }  // namespace hashgen

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "main/glfw_session.hpp"
 #include "main/startup_error.hpp"
 
 namespace hashgen {

@@ -57,7 +57,7 @@ void FontAtlasDeleter::operator()(ImFontAtlas* atlas) const {
 
 BuiltFonts build_app_fonts(float scale) {
     BuiltFonts built{std::unique_ptr<ImFontAtlas, FontAtlasDeleter>(IM_NEW(ImFontAtlas)), {}};
-    built.fonts = load_app_fonts(*built.atlas, scale);
+    built.app_fonts = load_app_fonts(*built.atlas, scale);
     // Rasterise, and convert to the RGBA pixels the OpenGL 3 renderer uploads.
     unsigned char* pixels = nullptr;
     int width = 0;

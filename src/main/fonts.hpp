@@ -38,7 +38,7 @@ struct FontAtlasDeleter {
 // another thread while the window starts.
 struct BuiltFonts {
     std::unique_ptr<ImFontAtlas, FontAtlasDeleter> atlas;
-    AppFonts fonts;
+    AppFonts app_fonts;
 };
 BuiltFonts build_app_fonts(float scale);
 

@@ -21,8 +21,8 @@ constexpr ClearColour kClearColour{12.0f / 255.0f, 12.0f / 255.0f, 12.0f / 255.0
 
 }  // namespace
 
-ImGuiSession::Context::Context(float scale, BuiltFonts built_fonts)
-    : fonts(std::move(built_fonts)), context(ImGui::CreateContext(fonts.atlas.get())) {
+ImGuiSession::Context::Context(float scale, BuiltFonts built)
+    : built_fonts(std::move(built)), context(ImGui::CreateContext(built_fonts.atlas.get())) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the program writes no files
     io.LogFilename = nullptr;
@@ -62,8 +62,8 @@ ImGuiSession::RendererBackend::~RendererBackend() {
     ImGui_ImplOpenGL3_Shutdown();
 }
 
-ImGuiSession::ImGuiSession(GLFWwindow* window, float scale, BuiltFonts fonts)
-    : context_(scale, std::move(fonts)), platform_(window) {}
+ImGuiSession::ImGuiSession(GLFWwindow* window, float scale, BuiltFonts built_fonts)
+    : context_(scale, std::move(built_fonts)), platform_(window) {}
 
 void ImGuiSession::begin_frame() {
     ImGui_ImplOpenGL3_NewFrame();

@@ -13,9 +13,9 @@ namespace hashgen {
 class ImGuiSession {
   public:
     // throws StartupError when a backend cannot start
-    ImGuiSession(GLFWwindow* window, float scale, BuiltFonts fonts);
+    ImGuiSession(GLFWwindow* window, float scale, BuiltFonts built_fonts);
 
-    const AppFonts& fonts() const { return context_.fonts.fonts; }
+    const AppFonts& fonts() const { return context_.built_fonts.app_fonts; }
 
     void begin_frame();
     // Draws the frame over the clear colour; the caller swaps buffers.
@@ -23,11 +23,11 @@ class ImGuiSession {
 
   private:
     struct Context {
-        Context(float scale, BuiltFonts built_fonts);
+        Context(float scale, BuiltFonts built);
         ~Context();
         Context(const Context&) = delete;
         Context& operator=(const Context&) = delete;
-        BuiltFonts fonts;  // shared with the context: declared first, outlives it
+        BuiltFonts built_fonts;  // shared with the context: declared first, outlives it
         ImGuiContext* context;
     };
     struct PlatformBackend {

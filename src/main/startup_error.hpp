@@ -12,7 +12,4 @@ class StartupError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// GLFW's description of its last error, clearing it.
-std::string take_glfw_error_description();
-
 }  // namespace hashgen

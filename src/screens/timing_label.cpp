@@ -1,6 +1,6 @@
 #include "screens/timing_label.hpp"
 
-#include "app/update.hpp"
+#include "app/format_duration.hpp"
 
 namespace hashgen {
 

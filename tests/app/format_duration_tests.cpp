@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/update.hpp"
+#include "app/format_duration.hpp"
 
 namespace hashgen {
 namespace {

@@ -15,15 +15,13 @@ namespace hashgen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HeadlessUi;
+using test_support::HeadlessUi;
 
-constexpr std::size_t kMb = 1'048'576;
-
-using FakeHashJob = testing::FakeFileHash;
+using FakeHashJob = test_support::FakeFileHash;
 
 FakeHashJob start_fake_hash(AppState& state, Clock::time_point start) {
     state.mode = Mode::FileHash;  // where file hashes run
-    return testing::start_fake_file_hash(state, start);
+    return test_support::start_fake_file_hash(state, start);
 }
 
 Sender<AllocationOutcome> start_fake_allocation(AppState& state) {
@@ -98,7 +96,7 @@ TEST(FrameUpdate, ResultArrivingWithProgressEndsTheJobInThatFrame) {
 
     // The buffer comes back at the size it had, not the one selected since.
     ASSERT_TRUE(state.work_buffer.has_value());
-    EXPECT_EQ(state.work_buffer->size(), 2 * kMb);
+    EXPECT_EQ(state.work_buffer->size(), 2 * kBytesPerMb);
     EXPECT_EQ(state.buffer_status, "Successfully allocated 2 MB");
     EXPECT_EQ(state.allocated_buffer_mb, 2u);
 
@@ -126,7 +124,7 @@ TEST(FrameUpdate, FailedFileHashClearsOutputSetsBothErrorTextsAndRecreatesTheBuf
     EXPECT_FALSE(state.is_hashing);
     EXPECT_EQ(state.last_hash_duration, Clock::duration(3042ms));
     ASSERT_TRUE(state.work_buffer.has_value());
-    EXPECT_EQ(state.work_buffer->size(), 1 * kMb);
+    EXPECT_EQ(state.work_buffer->size(), 1 * kBytesPerMb);
     EXPECT_EQ(state.buffer_status, "Successfully allocated 1 MB");
 }
 
@@ -180,7 +178,7 @@ TEST(FrameUpdate, SuccessfulAllocationIsTakenInOnce) {
     EXPECT_FALSE(state.is_allocating);
     EXPECT_FALSE(state.allocation_receiver.has_value());
     ASSERT_TRUE(state.work_buffer.has_value());
-    EXPECT_EQ(state.work_buffer->size(), 2 * kMb);
+    EXPECT_EQ(state.work_buffer->size(), 2 * kBytesPerMb);
     EXPECT_EQ(state.allocated_buffer_mb, 2u);
     EXPECT_EQ(state.buffer_status, "Successfully allocated 2 MB");
     EXPECT_EQ(state.status_message, "Successfully allocated 2 MB");
@@ -189,7 +187,7 @@ TEST(FrameUpdate, SuccessfulAllocationIsTakenInOnce) {
     // A second outcome of the same job has nowhere to go.
     EXPECT_FALSE(sender.send({true, "Successfully allocated 2 MB", buffer_of_mb(1)}));
     ui.frame();
-    EXPECT_EQ(state.work_buffer->size(), 2 * kMb);
+    EXPECT_EQ(state.work_buffer->size(), 2 * kBytesPerMb);
 }
 
 TEST(FrameUpdate, FailedAllocationReportsAndKeepsTheSizes) {

@@ -9,7 +9,7 @@
 namespace hashgen {
 namespace {
 
-using testing::HeadlessUi;
+using test_support::HeadlessUi;
 
 TEST(WidgetLayer, SharedCaptionsAreSeparateButtons) {
     HeadlessUi ui;

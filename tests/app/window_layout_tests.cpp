@@ -10,29 +10,14 @@
 #include "app/messages.hpp"
 #include "app/window_layout.hpp"
 #include "buffer/work_buffer.hpp"
+#include "support/expected_widgets.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HeadlessUi;
-
-struct Expected {
-    WidgetKind kind;
-    std::string text;
-};
-
-void expect_widgets(const WidgetRecordList& widgets, std::size_t first,
-                    std::initializer_list<Expected> expected) {
-    ASSERT_LE(first + expected.size(), widgets.size());
-    std::size_t index = first;
-    for (const Expected& item : expected) {
-        EXPECT_EQ(widgets[index].kind, item.kind) << "widget " << index << " " << item.text;
-        EXPECT_EQ(widgets[index].text, item.text) << "widget " << index;
-        ++index;
-    }
-}
+using test_support::HeadlessUi;
 
 WidgetRecord tab(const HeadlessUi& ui, const char* caption) {
     const WidgetRecord* found = ui.find(caption, WidgetKind::Selectable);
@@ -44,19 +29,19 @@ TEST(WindowLayout, FirstFrameFramesTheTextHashScreen) {
     HeadlessUi ui;
     ui.frame();
     const WidgetRecordList& widgets = ui.widgets();
-    expect_widgets(widgets, 0,
-                   {{WidgetKind::Heading, "Hash Generator"},
-                    {WidgetKind::Separator, ""},
-                    {WidgetKind::Label, "Mode Select"},
-                    {WidgetKind::Selectable, "Text Hash"},
-                    {WidgetKind::Selectable, "File Hash"},
-                    {WidgetKind::Selectable, "Settings"},
-                    {WidgetKind::Separator, ""}});
+    test_support::expect_sequence(test_support::widgets_at(widgets, 0, 7),
+                                  {{WidgetKind::Heading, "Hash Generator"},
+                                   {WidgetKind::Separator, ""},
+                                   {WidgetKind::Label, "Mode Select"},
+                                   {WidgetKind::Selectable, "Text Hash"},
+                                   {WidgetKind::Selectable, "File Hash", {}, true},
+                                   {WidgetKind::Selectable, "Settings", {}, true},
+                                   {WidgetKind::Separator, ""}});
     ASSERT_GE(widgets.size(), 10u);
-    expect_widgets(widgets, widgets.size() - 3,
-                   {{WidgetKind::Separator, ""},
-                    {WidgetKind::Label, "Status:"},
-                    {WidgetKind::Label, "Ready"}});
+    test_support::expect_sequence(test_support::widgets_at(widgets, widgets.size() - 3, 3),
+                                  {{WidgetKind::Separator, ""},
+                                   {WidgetKind::Label, "Status:"},
+                                   {WidgetKind::Label, "Ready", {}, true}});
 
     EXPECT_TRUE(tab(ui, "Text Hash").selected);
     EXPECT_FALSE(tab(ui, "File Hash").selected);
@@ -129,7 +114,7 @@ void expect_reset_for_new_mode(const AppState& state, Mode mode, const std::stri
 
 void expect_buffer_kept(const AppState& state) {
     ASSERT_TRUE(state.work_buffer.has_value());
-    EXPECT_EQ(state.work_buffer->size(), 1'048'576u);
+    EXPECT_EQ(state.work_buffer->size(), kBytesPerMb);
     EXPECT_EQ(state.buffer_status, "Successfully allocated 1 MB");
     EXPECT_EQ(state.allocated_buffer_mb, 1u);
     EXPECT_EQ(state.selected_buffer_mb, 512u);

@@ -12,7 +12,7 @@
 namespace hashgen {
 namespace {
 
-using testing::HeadlessUi;
+using test_support::HeadlessUi;
 
 std::string joined(const std::vector<WidgetLine>& lines) {
     std::string text;

@@ -13,7 +13,7 @@
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
 
-namespace hashgen::digest_test {
+namespace hashgen::test_support {
 namespace {
 
 std::string name_of(const testing::TestParamInfo<HashAlgorithm>& info) {
@@ -235,4 +235,4 @@ TEST_P(DigestStateDeathTest, UseOfMovedFromStateAborts) {
 INSTANTIATE_TEST_SUITE_P(All, DigestStateDeathTest, testing::ValuesIn(kAllHashAlgorithms), name_of);
 
 }  // namespace
-}  // namespace hashgen::digest_test
+}  // namespace hashgen::test_support

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace hashgen::digest_test {
+namespace hashgen::test_support {
 
 namespace {
 
@@ -97,8 +97,8 @@ std::string vector_path(std::string_view relative) {
     return std::string(HASHGEN_VECTORS_DIR) + "/" + std::string(relative);
 }
 
-std::optional<std::string> run_command(const std::string& command,
-                                       std::optional<std::string_view> input) {
+std::optional<std::string> run_shell_command(const std::string& command,
+                                             std::optional<std::string_view> input) {
     std::string full = command;
     std::string input_path;
     if (input) {
@@ -141,7 +141,7 @@ std::optional<std::string> run_command(const std::string& command,
 }
 
 bool have_program(const std::string& name) {
-    return run_command("command -v " + shell_quote(name) + " >/dev/null 2>&1").has_value();
+    return run_shell_command("command -v " + shell_quote(name) + " >/dev/null 2>&1").has_value();
 }
 
 std::vector<std::byte> pseudo_random_bytes(std::size_t count, std::uint64_t seed) {
@@ -158,4 +158,4 @@ std::vector<std::byte> pseudo_random_bytes(std::size_t count, std::uint64_t seed
     return bytes;
 }
 
-}  // namespace hashgen::digest_test
+}  // namespace hashgen::test_support

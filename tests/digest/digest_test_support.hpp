@@ -19,7 +19,7 @@
 #endif
 #endif
 
-namespace hashgen::digest_test {
+namespace hashgen::test_support {
 
 // Built with a sanitizer: heavy loops are shortened.
 #ifdef HASHGEN_SANITIZED
@@ -48,8 +48,8 @@ std::string vector_path(std::string_view relative);
 // Runs `command` with /bin/sh, optionally writing `input` to a temporary file
 // that is given to the command on standard input; returns its standard
 // output, or nullopt if it could not be run or exited non-zero.
-std::optional<std::string> run_command(const std::string& command,
-                                       std::optional<std::string_view> input = std::nullopt);
+std::optional<std::string> run_shell_command(const std::string& command,
+                                             std::optional<std::string_view> input = std::nullopt);
 
 // Whether a program can be found on PATH.
 bool have_program(const std::string& name);
@@ -57,4 +57,4 @@ bool have_program(const std::string& name);
 // Deterministic pseudo-random bytes (splitmix64).
 std::vector<std::byte> pseudo_random_bytes(std::size_t count, std::uint64_t seed);
 
-}  // namespace hashgen::digest_test
+}  // namespace hashgen::test_support

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer/work_buffer.hpp"
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
 
@@ -29,11 +30,10 @@
 namespace hashgen {
 namespace {
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kGiB = std::size_t{1} << 30;
 constexpr std::size_t kOver2GiB = 2 * kGiB + 4099;  // above INT_MAX and 2^31
 constexpr std::size_t kOver4GiB = 4 * kGiB + 4099;  // above UINT32_MAX
-constexpr std::size_t kTileSize = kMiB;
+constexpr std::size_t kTileSize = kBytesPerMb;
 
 static_assert(sizeof(std::size_t) == 8);
 
@@ -165,7 +165,7 @@ TEST_F(LargeFeed, Crc32BeyondTwoAndFourGiB) {
     EXPECT_EQ(std::move(big).finish(), crc_text(zlib_crc32_of_prefix(tile_, kOver4GiB)))
         << "one feed of " << kOver4GiB << " bytes";
 
-    const std::size_t tail = kMiB + 77;
+    const std::size_t tail = kBytesPerMb + 77;
     DigestState pieces(HashAlgorithm::Crc32);
     pieces.feed(region.first(kOver2GiB));
     pieces.feed(region.first(0));

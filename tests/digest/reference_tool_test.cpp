@@ -14,7 +14,7 @@
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
 
-namespace hashgen::digest_test {
+namespace hashgen::test_support {
 namespace {
 
 // rhash's printf name for each algorithm, in ordinal order.
@@ -38,7 +38,7 @@ TEST(ReferenceTools, MillionAForAllTen) {
     std::string format;
     for (std::string_view name : kRhashNames)
         format += "%{" + std::string(name) + "} ";
-    const auto output = run_command(
+    const auto output = run_shell_command(
         "rhash " + std::string(kRhashOptions) + " --printf='" + format + "\\n' -", message);
     ASSERT_TRUE(output.has_value()) << "rhash failed";
     std::istringstream fields(*output);
@@ -70,4 +70,4 @@ TEST(ReferenceTools, MillionACrc32AgainstZlib) {
 }
 
 }  // namespace
-}  // namespace hashgen::digest_test
+}  // namespace hashgen::test_support

@@ -15,7 +15,7 @@
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
 
-namespace hashgen::digest_test {
+namespace hashgen::test_support {
 namespace {
 
 enum class Format {
@@ -253,7 +253,7 @@ void check_crc_catalogue(const VectorFile& file, const std::vector<std::string>&
             input.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         } else if (input_form.rfind("cmd:", 0) == 0) {
             // A shell command whose standard output is the input.
-            const auto output = run_command(std::string(input_form.substr(4)));
+            const auto output = run_shell_command(std::string(input_form.substr(4)));
             ASSERT_TRUE(output.has_value()) << where << ": command failed";
             input = *output;
         } else {
@@ -311,4 +311,4 @@ std::string file_test_name(const testing::TestParamInfo<VectorFile>& info) {
 INSTANTIATE_TEST_SUITE_P(Files, VectorFileTest, testing::ValuesIn(kVectorFiles), file_test_name);
 
 }  // namespace
-}  // namespace hashgen::digest_test
+}  // namespace hashgen::test_support

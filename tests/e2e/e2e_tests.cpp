@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "buffer/work_buffer.hpp"
 #include "support/clipboard_tools.hpp"
 #include "support/file_dialog_driver.hpp"
 #include "support/loop_device.hpp"
@@ -35,12 +36,8 @@
 #include "support/x_tools.hpp"
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
-using test_support::CommandResult;
-using test_support::run_command;
-using test_support::TempDir;
-using test_support::wait_until;
 using namespace std::chrono_literals;
 
 namespace {
@@ -289,19 +286,23 @@ TEST_P(FileHashRoad, DigestMatchesAnotherToolAndTheBufferIsReadyAgain) {
     }));
 }
 
-constexpr std::uint64_t kMiB = 1 << 20;
-
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, FileHashRoad,
     ::testing::Values(
         // Several whole reads and a short last one.
-        Road{"Sha256Buffer16", "SHA-256", "16 MB", 16, 40 * kMiB + 12345, false, {"sha256sum"}},
-        Road{"Blake2Buffer32", "BLAKE2", "32 MB", 32, 70 * kMiB + 7, false, {"b2sum"}},
+        Road{"Sha256Buffer16",
+             "SHA-256",
+             "16 MB",
+             16,
+             40 * kBytesPerMb + 12345,
+             false,
+             {"sha256sum"}},
+        Road{"Blake2Buffer32", "BLAKE2", "32 MB", 32, 70 * kBytesPerMb + 7, false, {"b2sum"}},
         Road{"Crc32Buffer64",
              "CRC32",
              "64 MB",
              64,
-             150 * kMiB + 3,
+             150 * kBytesPerMb + 3,
              false,
              {"rhash", "--printf=%{crc32}\\n"}},
         // Smaller than the buffer: one short read.
@@ -317,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
              "SHA-256",
              "128 MB",
              128,
-             2 * 1024 * kMiB + 4321,
+             2 * 1024 * kBytesPerMb + 4321,
              true,
              {"openssl", "dgst", "-sha256", "-r"}}),
     [](const ::testing::TestParamInfo<Road>& road_info) {
@@ -705,4 +706,4 @@ TEST_F(EndToEnd, ScreenshotsOfTheThreeScreens) {
 }
 
 }  // namespace
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

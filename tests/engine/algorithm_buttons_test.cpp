@@ -1,3 +1,5 @@
+#include "hashing/algorithm_buttons.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,14 +8,17 @@
 #include <variant>
 #include <vector>
 
-#include "hashing/generate.hpp"
+#include "buffer/work_buffer.hpp"
+#include "hashing/hash_algorithm.hpp"
+#include "support/expected_widgets.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hashgen {
 namespace {
 
-using testing::HeadlessUi;
+using test_support::ExpectedWidget;
+using test_support::HeadlessUi;
 
 const std::vector<std::string> kButtonOrder = {"SHA-256",  "MD5",     "SHA-1",   "SHA-512",
                                                "CRC32",    "BLAKE2",  "SHA-224", "SHA-384",
@@ -32,37 +37,25 @@ TEST(AlgorithmButtonBlock, LabelThenThreeRowsSpacedByFivePoints) {
     show_block_only(ui);
     ui.frame();
     const WidgetRecordList& widgets = ui.widgets();
-    struct Expected {
-        WidgetKind kind;
-        const char* text;
-        bool same_line;
+    const std::vector<ExpectedWidget> expected = {
+        {WidgetKind::Label, "Hash Types: "},
+        {WidgetKind::Space, "", {}, false, 5.0f},
+        {WidgetKind::Button, "SHA-256"},
+        {WidgetKind::Button, "MD5", {}, true},
+        {WidgetKind::Button, "SHA-1", {}, true},
+        {WidgetKind::Button, "SHA-512", {}, true},
+        {WidgetKind::Space, "", {}, false, 5.0f},
+        {WidgetKind::Button, "CRC32"},
+        {WidgetKind::Button, "BLAKE2", {}, true},
+        {WidgetKind::Space, "", {}, false, 5.0f},
+        {WidgetKind::Button, "SHA-224"},
+        {WidgetKind::Button, "SHA-384", {}, true},
+        {WidgetKind::Button, "SHA3-256", {}, true},
+        {WidgetKind::Button, "SHA3-512", {}, true},
     };
-    const std::vector<Expected> expected = {
-        {WidgetKind::Label, "Hash Types: ", false},
-        {WidgetKind::Space, "", false},
-        {WidgetKind::Button, "SHA-256", false},
-        {WidgetKind::Button, "MD5", true},
-        {WidgetKind::Button, "SHA-1", true},
-        {WidgetKind::Button, "SHA-512", true},
-        {WidgetKind::Space, "", false},
-        {WidgetKind::Button, "CRC32", false},
-        {WidgetKind::Button, "BLAKE2", true},
-        {WidgetKind::Space, "", false},
-        {WidgetKind::Button, "SHA-224", false},
-        {WidgetKind::Button, "SHA-384", true},
-        {WidgetKind::Button, "SHA3-256", true},
-        {WidgetKind::Button, "SHA3-512", true},
-    };
-    ASSERT_EQ(widgets.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(widgets[i].kind, expected[i].kind);
-        EXPECT_EQ(widgets[i].text, expected[i].text);
-        EXPECT_EQ(widgets[i].same_line, expected[i].same_line);
-        EXPECT_TRUE(widgets[i].enabled);
-        if (expected[i].kind == WidgetKind::Space) {
-            EXPECT_EQ(widgets[i].value, 5.0f);
-        }
+    test_support::expect_sequence(widgets, expected);
+    for (const WidgetRecord& widget : widgets) {
+        EXPECT_TRUE(widget.enabled) << widget.text;
     }
 }
 
@@ -96,7 +89,7 @@ TEST(AlgorithmButtonBlock, EachButtonRunsItsOwnAlgorithmOnTheText) {
 // through the frame update and the buffer is made again.
 TEST(AlgorithmButtonBlock, ClickOnTheFileScreenStartsTheJobWithinTheFrame) {
     test_support::TempDir dir;
-    const auto bytes = test_support::patterned_bytes(3 * 1'048'576 + 5);
+    const auto bytes = test_support::patterned_bytes(3 * kBytesPerMb + 5);
     test_support::write_file(dir / "input.bin", bytes);
     HeadlessUi ui;
     ui.state.mode = Mode::FileHash;
@@ -138,7 +131,7 @@ TEST(AlgorithmButtonBlock, ClickOnTheFileScreenStartsTheJobWithinTheFrame) {
     EXPECT_EQ(ui.state.status_message.rfind("Hash generation completed in ", 0), 0u)
         << ui.state.status_message;
     ASSERT_TRUE(ui.state.work_buffer);
-    EXPECT_EQ(ui.state.work_buffer->size(), 1'048'576u);
+    EXPECT_EQ(ui.state.work_buffer->size(), kBytesPerMb);
     EXPECT_EQ(ui.state.buffer_status, "Successfully allocated 1 MB");
 }
 

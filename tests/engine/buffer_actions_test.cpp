@@ -7,6 +7,7 @@
 
 #include "app/app_state.hpp"
 #include "buffer/allocation_worker.hpp"
+#include "buffer/work_buffer.hpp"
 #include "support/wait_until.hpp"
 
 namespace hashgen {
@@ -42,7 +43,7 @@ TEST_F(StartAllocation, ReleasesTheOldBufferAndShowsTheJobAtOnce) {
     EXPECT_TRUE(outcome->success);
     EXPECT_EQ(outcome->message, "Successfully allocated 16 MB");
     ASSERT_TRUE(outcome->buffer);
-    EXPECT_EQ(outcome->buffer->size(), 16u * 1'048'576u);
+    EXPECT_EQ(outcome->buffer->size(), 16u * kBytesPerMb);
     EXPECT_TRUE(all_zero(*outcome->buffer));
     // One message per job: the worker has closed its end.
     EXPECT_FALSE(state.allocation_receiver->try_receive());
@@ -71,7 +72,7 @@ TEST(ReallocateWorkBuffer, CreatesTheSameSizeAndKeepsTheStatusLine) {
     state.status_message = "Hash generation completed in 5ms";
     reallocate_work_buffer(state, 3);
     ASSERT_TRUE(state.work_buffer);
-    EXPECT_EQ(state.work_buffer->size(), 3u * 1'048'576u);
+    EXPECT_EQ(state.work_buffer->size(), 3u * kBytesPerMb);
     EXPECT_TRUE(all_zero(*state.work_buffer));
     EXPECT_EQ(state.allocated_buffer_mb, 3u);
     EXPECT_EQ(state.buffer_status, "Successfully allocated 3 MB");

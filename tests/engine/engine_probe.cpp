@@ -18,6 +18,7 @@
 
 #include "app/app_state.hpp"
 #include "buffer/buffer_actions.hpp"
+#include "hashing/file_worker.hpp"
 #include "hashing/generate.hpp"
 #include "hashing/hash_file.hpp"
 

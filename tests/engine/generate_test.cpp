@@ -7,6 +7,7 @@
 
 #include "app/app_state.hpp"
 #include "buffer/buffer_actions.hpp"
+#include "buffer/work_buffer.hpp"
 #include "hash_run.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
@@ -14,8 +15,6 @@
 
 namespace hashgen {
 namespace {
-
-constexpr std::size_t kMiB = 1'048'576;
 
 const Clock::time_point kNow = Clock::time_point{} + std::chrono::hours(5);
 
@@ -114,7 +113,7 @@ TEST(GenerateFile, RefusesWithoutAFileFirstThenWithoutABuffer) {
 class GenerateFileJob : public ::testing::Test {
   protected:
     GenerateFileJob() {
-        bytes = test_support::patterned_bytes(5 * kMiB / 2);
+        bytes = test_support::patterned_bytes(5 * kBytesPerMb / 2);
         test_support::write_file(dir / "input.bin", bytes);
         state.mode = Mode::FileHash;
         state.selected_file = dir / "input.bin";
@@ -152,7 +151,7 @@ TEST_F(GenerateFileJob, RunsTheWorkerAndDeliversProgressThenTheDigest) {
 
     auto result = test_support::wait_for(*state.result_receiver);
     ASSERT_TRUE(result);
-    EXPECT_EQ(test::describe(*result), "ok " + digest_text(HashAlgorithm::Crc32, bytes));
+    EXPECT_EQ(test_support::describe(*result), "ok " + digest_text(HashAlgorithm::Crc32, bytes));
     // All progress was sent before the result, and the worker let go of the
     // buffer before sending it.
     std::vector<float> progress;
@@ -161,11 +160,11 @@ TEST_F(GenerateFileJob, RunsTheWorkerAndDeliversProgressThenTheDigest) {
     }
     EXPECT_EQ(progress, (std::vector<float>{0.0f, 40.0f, 80.0f, 100.0f}));
     EXPECT_EQ(state.progress_receiver->status(), ReceiveStatus::Disconnected);
-    EXPECT_FALSE(test::is_mapped(lent_block));
+    EXPECT_FALSE(test_support::is_mapped(lent_block));
 
     reallocate_work_buffer(state, state.allocated_buffer_mb);
     ASSERT_TRUE(state.work_buffer);
-    EXPECT_EQ(state.work_buffer->size(), kMiB);
+    EXPECT_EQ(state.work_buffer->size(), kBytesPerMb);
     EXPECT_EQ(state.buffer_status, "Successfully allocated 1 MB");
 }
 
@@ -179,7 +178,7 @@ TEST_F(GenerateFileJob, ReplacesReceiversOfAnEarlierJob) {
     EXPECT_FALSE(old_progress_sender.send(ProgressUpdate{1.0f}));
     auto result = test_support::wait_for(*state.result_receiver);
     ASSERT_TRUE(result);
-    EXPECT_EQ(test::describe(*result), "ok " + digest_text(HashAlgorithm::Md5, bytes));
+    EXPECT_EQ(test_support::describe(*result), "ok " + digest_text(HashAlgorithm::Md5, bytes));
 }
 
 TEST_F(GenerateFileJob, MissingFileComesBackAsTheWorkersErrorText) {
@@ -188,7 +187,7 @@ TEST_F(GenerateFileJob, MissingFileComesBackAsTheWorkersErrorText) {
     ASSERT_TRUE(state.is_hashing);
     auto result = test_support::wait_for(*state.result_receiver);
     ASSERT_TRUE(result);
-    EXPECT_EQ(test::describe(*result), "error No such file or directory (os error 2)");
+    EXPECT_EQ(test_support::describe(*result), "error No such file or directory (os error 2)");
     EXPECT_FALSE(state.progress_receiver->try_receive());
 }
 
@@ -196,10 +195,10 @@ TEST_F(GenerateFileJob, MissingFileComesBackAsTheWorkersErrorText) {
 TEST(ThreadRefused, ActionsLeaveNothingHalfStarted) {
     test_support::TempDir dir;
     test_support::write_file(dir / "input.bin", test_support::patterned_bytes(10));
-    const auto child =
-        test_support::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                 test::probe_path(), "no-threads", (dir / "input.bin").string()},
-                                {test_support::without_leak_check()});
+    const auto child = test_support::run_child(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+         test_support::engine_probe_path(), "no-threads", (dir / "input.bin").string()},
+        {test_support::without_leak_check()});
     ASSERT_EQ(child.exit_code, 0);
     const std::string refused =
         "Failed to allocate 16 MB: could not start the allocation thread: "

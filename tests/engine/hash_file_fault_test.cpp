@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "buffer/work_buffer.hpp"
 #include "hash_run.hpp"
 #include "hashing/file_descriptor.hpp"
+#include "hashing/file_worker.hpp"
 #include "hashing/hash_file.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
@@ -25,10 +27,8 @@
 namespace hashgen {
 namespace {
 
-using test::describe;
-using test::run_hash_file;
-
-constexpr std::size_t kMiB = 1'048'576;
+using test_support::describe;
+using test_support::run_hash_file;
 
 // Ordinal of MD5 as the probe takes it on its command line.
 const std::string kMd5 = std::to_string(static_cast<int>(HashAlgorithm::Md5));
@@ -60,7 +60,7 @@ TEST_F(HashFileFault, MissingFileFailsBeforeAnyProgress) {
 
 // hash_file on a thread of its own: a call that blocks or never ends stops
 // the test program with a message rather than hanging it.
-test::HashRun run_within_seconds(const std::filesystem::path& path) {
+test_support::HashRun run_within_seconds(const std::filesystem::path& path) {
     auto run = std::async(std::launch::async, run_hash_file, path, HashAlgorithm::Sha256, 1);
     if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         std::fprintf(stderr, "hash_file(%s) has not returned after 10 s\n", path.c_str());
@@ -122,19 +122,20 @@ TEST_F(HashFileFault, UnreadableFileFailsWithPermissionDenied) {
     const auto path = file_with(100);
     std::filesystem::permissions(
         path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    const auto child =
-        test_support::run_child({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                 test::probe_path(), "hash", kMd5, "1", path.string()});
+    const auto child = test_support::run_child({"setpriv", "--reuid=65534", "--regid=65534",
+                                                "--clear-groups", test_support::engine_probe_path(),
+                                                "hash", kMd5, "1", path.string()});
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.lines, std::vector<std::string>{"error Permission denied (os error 13)"});
 }
 
 // strace fails the second read of this one file with EIO.
 TEST_F(HashFileFault, ReadErrorMidFileEndsTheJobWithTheErrorText) {
-    const auto path = file_with(2 * kMiB);
+    const auto path = file_with(2 * kBytesPerMb);
     const auto child = test_support::run_child(
         {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=read", "-e",
-         "inject=read:error=EIO:when=2", test::probe_path(), "hash", kMd5, "1", path.string()},
+         "inject=read:error=EIO:when=2", test_support::engine_probe_path(), "hash", kMd5, "1",
+         path.string()},
         {test_support::without_leak_check()});
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.lines, (std::vector<std::string>{"progress 0.000000", "progress 50.000000",
@@ -151,8 +152,8 @@ class FileChangedDuringRead : public HashFileFault {
         test_support::ChildProcess child(
             test_support::kPipedOutput,
             {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=read", "-e",
-             "inject=read:delay_enter=2000000:when=2", test::probe_path(), "hash", kMd5, "1",
-             path.string()},
+             "inject=read:delay_enter=2000000:when=2", test_support::engine_probe_path(), "hash",
+             kMd5, "1", path.string()},
             test_support::c_locale_environment({test_support::without_leak_check()}));
         std::vector<std::string> lines;
         while (auto line = child.read_line()) {
@@ -167,18 +168,18 @@ class FileChangedDuringRead : public HashFileFault {
 };
 
 TEST_F(FileChangedDuringRead, TruncatedFileEndsEarlyBelowOneHundred) {
-    const auto lines = hash_while(4 * kMiB, [](const std::string& path) {
-        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(3 * kMiB / 2)), 0);
+    const auto lines = hash_while(4 * kBytesPerMb, [](const std::string& path) {
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(3 * kBytesPerMb / 2)), 0);
     });
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{"progress 0.000000", "progress 25.000000",
-                                        "progress 37.500000", "ok " + md5_of_first(3 * kMiB / 2)}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"progress 0.000000", "progress 25.000000",
+                                               "progress 37.500000",
+                                               "ok " + md5_of_first(3 * kBytesPerMb / 2)}));
 }
 
 TEST_F(FileChangedDuringRead, GrownFileIsReadToItsNewEndAboveOneHundred) {
     std::vector<std::byte> appended;
-    const auto lines = hash_while(2 * kMiB, [&](const std::string& path) {
-        appended = test_support::patterned_bytes(kMiB + 10, 2);
+    const auto lines = hash_while(2 * kBytesPerMb, [&](const std::string& path) {
+        appended = test_support::patterned_bytes(kBytesPerMb + 10, 2);
         std::ofstream out(path, std::ios::binary | std::ios::app);
         out.write(reinterpret_cast<const char*>(appended.data()),
                   static_cast<std::streamsize>(appended.size()));
@@ -193,31 +194,31 @@ TEST_F(FileChangedDuringRead, GrownFileIsReadToItsNewEndAboveOneHundred) {
 // Nobody listens any more: the worker still reads to the end, releases
 // everything and ends.
 TEST_F(HashFileFault, WorkerWithDroppedReceiversFinishesAndEnds) {
-    const auto path = file_with(3 * kMiB);
+    const auto path = file_with(3 * kBytesPerMb);
     auto buffer = std::get<WorkBuffer>(create_work_buffer(1));
     const void* block = buffer.bytes().data();
     auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
     auto [result_sender, result_receiver] = make_channel<FileHashResult>();
     { auto gone = std::move(progress_receiver); }
     { auto gone = std::move(result_receiver); }
-    const std::size_t descriptors = test::open_descriptor_count();
+    const std::size_t descriptors = test_support::open_descriptor_count();
 
     std::thread worker(run_file_worker, path, HashAlgorithm::Sha512, std::move(buffer),
                        std::move(progress_sender), std::move(result_sender));
     worker.join();
-    EXPECT_FALSE(test::is_mapped(block));
-    EXPECT_EQ(test::open_descriptor_count(), descriptors);
+    EXPECT_FALSE(test_support::is_mapped(block));
+    EXPECT_EQ(test_support::open_descriptor_count(), descriptors);
 }
 
 // By the time the result can be received, the buffer, the file and the
 // progress channel are all gone, and exactly one result comes.
 TEST_F(HashFileFault, WorkerReleasesEverythingBeforeItsOneResult) {
-    const auto path = file_with(3 * kMiB);
+    const auto path = file_with(3 * kBytesPerMb);
     auto buffer = std::get<WorkBuffer>(create_work_buffer(2));
     const void* block = buffer.bytes().data();
     auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
     auto [result_sender, result_receiver] = make_channel<FileHashResult>();
-    const std::size_t descriptors = test::open_descriptor_count();
+    const std::size_t descriptors = test_support::open_descriptor_count();
 
     std::thread worker(run_file_worker, path, HashAlgorithm::Sha512, std::move(buffer),
                        std::move(progress_sender), std::move(result_sender));
@@ -225,14 +226,15 @@ TEST_F(HashFileFault, WorkerReleasesEverythingBeforeItsOneResult) {
     while (!(result = result_receiver.try_receive())) {
         std::this_thread::yield();
     }
-    EXPECT_FALSE(test::is_mapped(block));
-    EXPECT_EQ(test::open_descriptor_count(), descriptors);
+    EXPECT_FALSE(test_support::is_mapped(block));
+    EXPECT_EQ(test_support::open_descriptor_count(), descriptors);
     std::vector<float> progress;
     while (auto update = progress_receiver.try_receive()) {
         progress.push_back(update->percent);
     }
     EXPECT_EQ(progress_receiver.status(), ReceiveStatus::Disconnected);
-    const float two_thirds = static_cast<float>(2 * kMiB) / static_cast<float>(3 * kMiB) * 100.0f;
+    const float two_thirds =
+        static_cast<float>(2 * kBytesPerMb) / static_cast<float>(3 * kBytesPerMb) * 100.0f;
     EXPECT_EQ(progress, (std::vector<float>{0.0f, two_thirds, 100.0f}));
     EXPECT_EQ(describe(*result), "ok " + digest_text(HashAlgorithm::Sha512, bytes));
     worker.join();

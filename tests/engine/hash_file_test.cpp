@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer/work_buffer.hpp"
 #include "hash_run.hpp"
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
@@ -17,10 +18,8 @@
 namespace hashgen {
 namespace {
 
-using test::describe;
-using test::run_hash_file;
-
-constexpr std::size_t kMiB = 1'048'576;
+using test_support::describe;
+using test_support::run_hash_file;
 
 class HashFile : public ::testing::Test {
   protected:
@@ -30,7 +29,7 @@ class HashFile : public ::testing::Test {
         test_support::write_file(path, bytes);
         return path;
     }
-    void expect_clean(const test::HashRun& run) {
+    void expect_clean(const test_support::HashRun& run) {
         EXPECT_TRUE(run.progress_sender_released);
         EXPECT_TRUE(run.buffer_released);
         EXPECT_TRUE(run.descriptors_unchanged);
@@ -52,7 +51,7 @@ TEST_F(HashFile, EmptyFileSendsOnlyTheStartAndDigestsZeroBytes) {
 }
 
 TEST_F(HashFile, FileOfExactlyTheBufferLengthIsOneFullRead) {
-    const auto path = file_with(kMiB);
+    const auto path = file_with(kBytesPerMb);
     const auto run = run_hash_file(path, HashAlgorithm::Sha256, 1);
     EXPECT_EQ(describe(run.result), "ok " + digest_text(HashAlgorithm::Sha256, bytes));
     EXPECT_EQ(run.progress, (std::vector<float>{0.0f, 100.0f}));
@@ -62,17 +61,18 @@ TEST_F(HashFile, FileOfExactlyTheBufferLengthIsOneFullRead) {
 // The second read places one byte at the start of a buffer that still holds
 // the first read; only that byte may reach the digest.
 TEST_F(HashFile, OneByteOverTheBufferFeedsOnlyTheNewByte) {
-    const auto path = file_with(kMiB + 1);
+    const auto path = file_with(kBytesPerMb + 1);
     const auto run = run_hash_file(path, HashAlgorithm::Md5, 1);
     EXPECT_EQ(describe(run.result), "ok " + digest_text(HashAlgorithm::Md5, bytes));
     // 99.9999 after the first read; the last byte adds less than 0.1.
-    const float first = static_cast<float>(kMiB) / static_cast<float>(kMiB + 1) * 100.0f;
+    const float first =
+        static_cast<float>(kBytesPerMb) / static_cast<float>(kBytesPerMb + 1) * 100.0f;
     EXPECT_EQ(run.progress, (std::vector<float>{0.0f, first}));
     expect_clean(run);
 }
 
 TEST_F(HashFile, EveryAlgorithmAndBufferSizeAgreesWithTheWholeDigest) {
-    for (std::size_t size : {std::size_t{1}, kMiB - 1, 5 * kMiB + 3}) {
+    for (std::size_t size : {std::size_t{1}, kBytesPerMb - 1, 5 * kBytesPerMb + 3}) {
         const auto path = file_with(size);
         for (HashAlgorithm algorithm : kAllHashAlgorithms) {
             const std::string expected = "ok " + digest_text(algorithm, bytes);
@@ -120,11 +120,11 @@ TEST_F(HashFile, BlockDeviceIsReadToItsRealSize) {
 TEST_F(HashFile, ProgressIsSentOnlyAfterRisingByATenth) {
     const auto path = dir / "sparse.bin";
     test_support::write_file(path, {});
-    ASSERT_EQ(::truncate(path.c_str(), 1100 * kMiB), 0);
+    ASSERT_EQ(::truncate(path.c_str(), 1100 * kBytesPerMb), 0);
 
     const auto run = run_hash_file(path, HashAlgorithm::Crc32, 1);
     DigestState zeros(HashAlgorithm::Crc32);
-    const std::vector<std::byte> chunk(kMiB);
+    const std::vector<std::byte> chunk(kBytesPerMb);
     for (int i = 0; i < 1100; ++i) {
         zeros.feed(chunk);
     }
@@ -146,7 +146,7 @@ TEST_F(HashFile, SparseFileOverFourGibibytesAgreesWithAnIndependentTool) {
 #endif
     const auto path = dir / "big.bin";
     test_support::write_file(path, {});
-    ASSERT_EQ(::truncate(path.c_str(), 4 * 1024 * kMiB + 1), 0);
+    ASSERT_EQ(::truncate(path.c_str(), 4 * 1024 * kBytesPerMb + 1), 0);
 
     const auto run = run_hash_file(path, HashAlgorithm::Crc32, 2048);
     const auto tool = test_support::run_child({"7z", "h", "-scrcCRC32", path.string()});

@@ -9,7 +9,7 @@
 
 #include "hashing/hash_file.hpp"
 
-namespace hashgen::test {
+namespace hashgen::test_support {
 
 bool is_mapped(const void* address) {
     const auto page_size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -52,8 +52,8 @@ std::string describe(const FileHashResult& result) {
     return "error " + std::get<HashFailed>(result).error_text;
 }
 
-std::string probe_path() {
+std::string engine_probe_path() {
     return HASHGEN_ENGINE_PROBE;
 }
 
-}  // namespace hashgen::test
+}  // namespace hashgen::test_support

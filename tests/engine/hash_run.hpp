@@ -7,7 +7,7 @@
 #include "app/messages.hpp"
 #include "hashing/hash_algorithm.hpp"
 
-namespace hashgen::test {
+namespace hashgen::test_support {
 
 // What one hash_file call on the test's thread produced.
 struct HashRun {
@@ -30,6 +30,6 @@ std::size_t open_descriptor_count();
 std::string describe(const FileHashResult& result);
 
 // The engine_probe program, run under strace, another user or lowered limits.
-std::string probe_path();
+std::string engine_probe_path();
 
-}  // namespace hashgen::test
+}  // namespace hashgen::test_support

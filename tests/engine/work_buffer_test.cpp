@@ -35,7 +35,7 @@ TEST(WorkBuffer, HasExactlyTheRequestedMebibytesAllZero) {
         auto created = create_work_buffer(mb);
         ASSERT_TRUE(std::holds_alternative<WorkBuffer>(created));
         const auto& buffer = std::get<WorkBuffer>(created);
-        EXPECT_EQ(buffer.size(), mb * 1'048'576u);
+        EXPECT_EQ(buffer.size(), mb * kBytesPerMb);
         EXPECT_TRUE(all_zero(buffer));
     }
 }
@@ -48,7 +48,8 @@ TEST(WorkBuffer, ZeroMegabytesIsAnEmptyBuffer) {
 }
 
 TEST(WorkBuffer, ByteCountAboveTheSignedLimitIsACapacityError) {
-    constexpr std::uint64_t kLargestFitting = std::numeric_limits<std::int64_t>::max() / 1'048'576;
+    constexpr std::uint64_t kLargestFitting =
+        std::numeric_limits<std::int64_t>::max() / kBytesPerMb;
     // The first size over the limit, and one whose byte count would wrap to 0.
     for (std::uint64_t mb :
          {kLargestFitting + 1, std::uint64_t{1} << 44, std::numeric_limits<std::uint64_t>::max()}) {
@@ -78,7 +79,7 @@ TEST(WorkBuffer, MovingHandsOverTheBlockAndEmptiesTheSource) {
 
     auto other = std::get<WorkBuffer>(create_work_buffer(2));
     other = std::move(moved);  // the 2 MB block is released, the 1 MB one taken
-    EXPECT_EQ(other.size(), 1'048'576u);
+    EXPECT_EQ(other.size(), kBytesPerMb);
     EXPECT_EQ(other.bytes().data(), block);
     EXPECT_EQ(moved.size(), 0u);  // NOLINT(bugprone-use-after-move)
 }
@@ -128,7 +129,8 @@ TEST(WorkBuffer, OtherThreadsMapMemoryWhileALargeBlockIsFilled) {
 }
 
 TEST(WorkBuffer, RefusedAllocationIsReportedNotFatal) {
-    auto child = test_support::run_child({test::probe_path(), "alloc-limited", "2048"});
+    auto child =
+        test_support::run_child({test_support::engine_probe_path(), "alloc-limited", "2048"});
     ASSERT_EQ(child.exit_code, 0);
     const std::string refused =
         "Failed to allocate 2048 MB: memory allocation failed because the memory allocator "

@@ -5,26 +5,12 @@
 #include <vector>
 
 #include "screens/clipboard_actions.hpp"
+#include "support/fake_services.hpp"
 
 namespace hashgen {
 namespace {
 
-class FakeClipboard : public Clipboard {
-  public:
-    bool put_text(std::string_view text) override {
-        puts.emplace_back(text);
-        return put_succeeds;
-    }
-    std::optional<std::string> get_text() override {
-        ++gets;
-        return contents;
-    }
-
-    bool put_succeeds = true;
-    std::optional<std::string> contents;
-    std::vector<std::string> puts;
-    int gets = 0;
-};
+using test_support::FakeClipboard;
 
 TEST(CopyToClipboard, PutsTheTextUnchangedAndReports) {
     AppState state;
@@ -55,7 +41,7 @@ TEST(CopyToClipboard, EmptyTextLeavesClipboardAndStatusAlone) {
 TEST(CopyToClipboard, FailedPutChangesNothing) {
     AppState state;
     FakeClipboard clipboard;
-    clipboard.put_succeeds = false;
+    clipboard.refuse_puts = true;
     state.input_text = "x";
     state.output_text = "y";
     state.status_message = "kept";
@@ -63,6 +49,8 @@ TEST(CopyToClipboard, FailedPutChangesNothing) {
     copy_input_to_clipboard(state, clipboard);
     copy_output_to_clipboard(state, clipboard);
 
+    EXPECT_EQ(clipboard.puts.size(), 2u);
+    EXPECT_FALSE(clipboard.contents.has_value());
     EXPECT_EQ(state.status_message, "kept");
 }
 

@@ -21,14 +21,18 @@
 #include "app/messages.hpp"
 #include "buffer/work_buffer.hpp"
 #include "screens/progress_fill.hpp"
+#include "support/expected_widgets.hpp"
 #include "support/fake_file_hash.hpp"
 #include "support/headless_ui.hpp"
+#include "support/temp_dir.hpp"
 
 namespace hashgen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HeadlessUi;
+using test_support::ExpectedWidget;
+using test_support::HeadlessUi;
+using test_support::TempDir;
 
 constexpr const char* kHelloWorld = "hello world";
 constexpr const char* kHelloWorldSha256 =
@@ -36,35 +40,6 @@ constexpr const char* kHelloWorldSha256 =
 constexpr const char* kHelloWorldMd5 = "5eb63bbbe01eeed093cb22bb8f5acdc3";
 constexpr const char* kNoBufferText =
     "No memory buffer allocated. Go to Settings to allocate memory first.";
-
-// A fresh directory, removed with its contents at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "file-hash-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-    std::filesystem::path write(const std::string& name, std::string_view contents) const {
-        const std::filesystem::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << contents;
-        return file;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
 
 const WidgetRecord* label_starting_with(const HeadlessUi& ui, std::string_view prefix) {
     for (const WidgetRecord* label : ui.find_all(WidgetKind::Label)) {
@@ -157,28 +132,6 @@ class FileHashScreen : public ::testing::Test {
 
 // --- layout -------------------------------------------------------------
 
-struct Expected {
-    WidgetKind kind;
-    std::string text;
-    bool same_line = false;
-    float value = 0.0f;  // spaces: height or width
-};
-
-void expect_widgets_from(const WidgetRecordList& widgets, std::size_t first,
-                         const std::vector<Expected>& expected) {
-    ASSERT_LE(first + expected.size(), widgets.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        const WidgetRecord& widget = widgets[first + k];
-        const Expected& want = expected[k];
-        EXPECT_EQ(widget.kind, want.kind) << "item " << k << " " << want.text;
-        EXPECT_EQ(widget.text, want.text) << "item " << k;
-        EXPECT_EQ(widget.same_line, want.same_line) << "item " << k << " " << want.text;
-        if (want.kind == WidgetKind::Space) {
-            EXPECT_FLOAT_EQ(widget.value, want.value) << "item " << k;
-        }
-    }
-}
-
 std::size_t index_of(const HeadlessUi& ui, std::string_view text, WidgetKind kind) {
     const WidgetRecord* found = ui.find(text, kind);
     EXPECT_NE(found, nullptr) << text;
@@ -198,33 +151,35 @@ TEST_F(FileHashScreen, StacksItsRowsInOrderWithTheirSpaces) {
     const std::size_t start = index_of(ui_, "File Input:", WidgetKind::Label);
     ASSERT_GT(start, 0u);
     EXPECT_EQ(widgets[start - 1].kind, WidgetKind::Separator);  // the layout's, under the tabs
-    expect_widgets_from(widgets, start,
-                        {
-                            {WidgetKind::Label, "File Input:"},
-                            {WidgetKind::Space, "", false, 5.0f},
-                            {WidgetKind::Button, "Select File"},
-                            {WidgetKind::Label, "No file selected", true},
-                            {WidgetKind::Label, "Error generating hash: gone"},
-                            {WidgetKind::Space, "", false, 10.0f},
-                            {WidgetKind::Separator, ""},
-                            {WidgetKind::Label, "Hash Types: "},
-                        });
+    const std::vector<ExpectedWidget> input_rows{
+        {WidgetKind::Label, "File Input:"},
+        {WidgetKind::Space, "", {}, false, 5.0f},
+        {WidgetKind::Button, "Select File"},
+        {WidgetKind::Label, "No file selected", {}, true},
+        {WidgetKind::Label, "Error generating hash: gone", kRed},
+        {WidgetKind::Space, "", {}, false, 10.0f},
+        {WidgetKind::Separator, ""},
+        {WidgetKind::Label, "Hash Types: "},
+    };
+    test_support::expect_sequence(test_support::widgets_at(widgets, start, input_rows.size()),
+                                  input_rows);
     const std::size_t output = index_of(ui_, "Output", WidgetKind::Label);
     ASSERT_GT(output, 2u);
     EXPECT_EQ(widgets[output - 3].text, "SHA3-512");
-    expect_widgets_from(widgets, output - 2,
-                        {
-                            {WidgetKind::Separator, ""},
-                            {WidgetKind::Space, "", false, 5.0f},
-                            {WidgetKind::Label, "Output"},
-                            {WidgetKind::Space, "", true, 20.0f},
-                            {WidgetKind::Label, "⏱ Completed in 1.500s", true},
-                            {WidgetKind::MultilineTextBox, ""},
-                            {WidgetKind::Button, "Copy", true},
-                            {WidgetKind::Space, "", false, 10.0f},
-                            {WidgetKind::Separator, ""},
-                            {WidgetKind::Label, "Compare Hash:"},
-                        });
+    const std::vector<ExpectedWidget> output_rows{
+        {WidgetKind::Separator, ""},
+        {WidgetKind::Space, "", {}, false, 5.0f},
+        {WidgetKind::Label, "Output"},
+        {WidgetKind::Space, "", {}, true, 20.0f},
+        {WidgetKind::Label, "⏱ Completed in 1.500s", kGreen, true},
+        {WidgetKind::MultilineTextBox, "", {}, false, 4.0f},
+        {WidgetKind::Button, "Copy", {}, true},
+        {WidgetKind::Space, "", {}, false, 10.0f},
+        {WidgetKind::Separator, ""},
+        {WidgetKind::Label, "Compare Hash:"},
+    };
+    test_support::expect_sequence(test_support::widgets_at(widgets, output - 2, output_rows.size()),
+                                  output_rows);
     // After the compare block the window layout goes on with its own rows.
     const std::size_t status = index_of(ui_, "Status:", WidgetKind::Label);
     ASSERT_GT(status, 0u);
@@ -267,7 +222,7 @@ TEST_F(FileHashScreen, WithoutTimingLabelTheOutputBoxStillStartsBelowTheHeader) 
 }
 
 TEST_F(FileHashScreen, ProgressBarSpansTheWidthFiveUnderTheStatusLine) {
-    testing::FakeFileHash job = testing::start_fake_file_hash(ui_.state, ui_.now);
+    test_support::FakeFileHash job = test_support::start_fake_file_hash(ui_.state, ui_.now);
     ASSERT_TRUE(job.progress.send({25.0f}));
     ui_.frame();
     const WidgetRecordList& widgets = ui_.widgets();
@@ -387,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .bar_text = "0%"}},
         Situation{"job_running",
                   [](FileHashScreen&, HeadlessUi& ui, TempDir&) {
-                      testing::FakeFileHash job = testing::start_fake_file_hash(ui.state, ui.now);
+                      test_support::FakeFileHash job =
+                          test_support::start_fake_file_hash(ui.state, ui.now);
                       ui.advance(2500ms);
                       ASSERT_TRUE(job.progress.send({42.46f}));
                       ui.frame();
@@ -402,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .bar_text = "42%"}},
         Situation{"progress_above_one_hundred",
                   [](FileHashScreen&, HeadlessUi& ui, TempDir&) {
-                      testing::FakeFileHash job = testing::start_fake_file_hash(ui.state, ui.now);
+                      test_support::FakeFileHash job =
+                          test_support::start_fake_file_hash(ui.state, ui.now);
                       ASSERT_TRUE(job.progress.send({150.0f}));
                       ui.frame();
                   },
@@ -454,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileHashScreen, ChoosingAFileWhileAJobRunsLeavesTheJobOnItsOwnPath) {
     choose(temp_.path() / "first.bin");
     ui_.state.output_text = "previous";
-    testing::FakeFileHash job = testing::start_fake_file_hash(ui_.state, ui_.now);
+    test_support::FakeFileHash job = test_support::start_fake_file_hash(ui_.state, ui_.now);
     ASSERT_TRUE(job.progress.send({0.0f}));
     ui_.frame();
     ASSERT_TRUE(ui_.state.status_message.starts_with("Generating hash..."));
@@ -557,7 +514,7 @@ TEST(FileProgressBar, IsNeverShownOnTheOtherScreens) {
     for (Mode mode : {Mode::TextHash, Mode::Settings}) {
         HeadlessUi ui;
         ui.state.mode = mode;
-        testing::FakeFileHash job = testing::start_fake_file_hash(ui.state, ui.now);
+        test_support::FakeFileHash job = test_support::start_fake_file_hash(ui.state, ui.now);
         ASSERT_TRUE(job.progress.send({50.0f}));
         ui.frames(2);
         EXPECT_TRUE(ui.find_all(WidgetKind::ProgressBar).empty()) << static_cast<int>(mode);

@@ -13,15 +13,15 @@
 #include "app/channel.hpp"
 #include "app/messages.hpp"
 #include "buffer/work_buffer.hpp"
-#include "screen_layout_support.hpp"
+#include "support/expected_widgets.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ExpectedWidget;
-using testing::HeadlessUi;
+using test_support::ExpectedWidget;
+using test_support::HeadlessUi;
 using Kind = WidgetKind;
 
 constexpr const char* kNoBufferLine = "✗ No memory allocated - file hashing disabled";
@@ -180,10 +180,10 @@ TEST(SettingsScreen, ShowsEachBufferSituation) {
             ui.state.allocation_receiver = std::move(receiver);
         }
         ui.frame();
-        testing::expect_sequence(testing::section_widgets(ui.widgets()),
-                                 settings_screen(item.buffer_state, item.buffer_status,
-                                                 item.selected, item.allocate_tail));
-        testing::expect_spaces_take_their_size(ui.widgets());
+        test_support::expect_sequence(test_support::screen_widgets(ui.widgets()),
+                                      settings_screen(item.buffer_state, item.buffer_status,
+                                                      item.selected, item.allocate_tail));
+        test_support::expect_spaces_take_their_size(ui.widgets());
         EXPECT_EQ(highlighted_choice(ui, item.choices_enabled), item.highlighted);
         EXPECT_EQ(ui.widgets().back().text, item.status);
         if (item.buffer_status.empty()) {
@@ -201,8 +201,8 @@ TEST(SettingsScreen, RowsLineUp) {
     on_settings(ui).frame();
     const WidgetRecord small = *ui.find("Small buffers:", Kind::Label);
     const WidgetRecord large = *ui.find("Large buffers:", Kind::Label);
-    EXPECT_FLOAT_EQ(testing::layout_rect(*ui.find("16 MB", Kind::Selectable)).y, small.rect.y);
-    EXPECT_FLOAT_EQ(testing::layout_rect(*ui.find("2 GB", Kind::Selectable)).y, large.rect.y);
+    EXPECT_FLOAT_EQ(test_support::layout_rect(*ui.find("16 MB", Kind::Selectable)).y, small.rect.y);
+    EXPECT_FLOAT_EQ(test_support::layout_rect(*ui.find("2 GB", Kind::Selectable)).y, large.rect.y);
     // The selected size sits on the text line of the button beside it.
     const WidgetRecord selected = *ui.find("Selected: 16 MB", Kind::Label);
     const WidgetRecord button = *ui.find("Allocate Memory", Kind::Button);
@@ -281,12 +281,12 @@ TEST(SettingsScreen, AllocateButtonCreatesTheBufferInTheBackground) {
     wait_for_outcome(ui);
 
     ui.frame();
-    testing::expect_sequence(testing::section_widgets(ui.widgets()),
-                             settings_screen(ready_line(16), "Successfully allocated 16 MB",
-                                             "Selected: 16 MB", kReallocateButton));
+    test_support::expect_sequence(test_support::screen_widgets(ui.widgets()),
+                                  settings_screen(ready_line(16), "Successfully allocated 16 MB",
+                                                  "Selected: 16 MB", kReallocateButton));
     EXPECT_EQ(ui.widgets().back().text, "Successfully allocated 16 MB");
     ASSERT_TRUE(ui.state.work_buffer.has_value());
-    EXPECT_EQ(ui.state.work_buffer->size(), 16u * 1'048'576u);
+    EXPECT_EQ(ui.state.work_buffer->size(), 16u * kBytesPerMb);
 
     // Re-allocating the same size: the old buffer goes at once.
     ASSERT_TRUE(ui.click("Re-allocate Memory", Kind::Button));

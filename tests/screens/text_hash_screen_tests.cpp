@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "screen_layout_support.hpp"
+#include "support/expected_widgets.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {
 namespace {
 
-using testing::ExpectedWidget;
-using testing::HeadlessUi;
+using test_support::ExpectedWidget;
+using test_support::HeadlessUi;
 using Kind = WidgetKind;
 
 constexpr const char* kAbcSha256 =
@@ -102,9 +102,9 @@ TEST(TextHashScreen, DrawsEveryWidgetInOrderWithItsSpaces) {
         HeadlessUi ui;
         ui.state.compare_result = item.compare_result;
         ui.frame();
-        testing::expect_sequence(testing::section_widgets(ui.widgets()),
-                                 text_hash_screen(item.result_line));
-        testing::expect_spaces_take_their_size(ui.widgets());
+        test_support::expect_sequence(test_support::screen_widgets(ui.widgets()),
+                                      text_hash_screen(item.result_line));
+        test_support::expect_spaces_take_their_size(ui.widgets());
     }
 }
 
@@ -286,7 +286,7 @@ TEST(TextHashScreen, CompareShowsItsVerdictInTheSameFrame) {
             if (line) {
                 EXPECT_EQ(line->text, item.line);
                 EXPECT_EQ(line->colour, item.colour);
-                // The verdict is the section's last widget.
+                // The verdict is the screen's last widget.
                 EXPECT_EQ(ui.widgets()[ui.widgets().size() - 4].text, item.line);
             }
             EXPECT_EQ(ui.widgets().back().text, item.status);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace hashgen::testing {
+namespace hashgen::test_support {
 
 FakeFileHash start_fake_file_hash(AppState& state, Clock::time_point start) {
     auto [result_sender, result_receiver] = make_channel<FileHashResult>();
@@ -18,4 +18,4 @@ FakeFileHash start_fake_file_hash(AppState& state, Clock::time_point start) {
     return {std::move(result_sender), std::move(progress_sender)};
 }
 
-}  // namespace hashgen::testing
+}  // namespace hashgen::test_support

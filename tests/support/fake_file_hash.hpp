@@ -2,7 +2,7 @@
 
 #include "app/app_state.hpp"
 
-namespace hashgen::testing {
+namespace hashgen::test_support {
 
 // The sending ends of a file hash whose worker the test plays.
 struct FakeFileHash {
@@ -15,4 +15,4 @@ struct FakeFileHash {
 // left as it is.
 FakeFileHash start_fake_file_hash(AppState& state, Clock::time_point start);
 
-}  // namespace hashgen::testing
+}  // namespace hashgen::test_support

@@ -11,7 +11,7 @@
 
 #include "app/services.hpp"
 
-namespace hashgen::testing {
+namespace hashgen::test_support {
 
 // Behaves like a clipboard (a put is what the next get returns) and records
 // every put. Set refuse_puts to make puts fail; contents = nullopt is a
@@ -55,4 +55,4 @@ class FakeFileDialog : public FileDialog {
     int opened = 0;
 };
 
-}  // namespace hashgen::testing
+}  // namespace hashgen::test_support

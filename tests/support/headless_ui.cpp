@@ -7,7 +7,7 @@
 #include "app/update.hpp"
 #include "main/fonts.hpp"
 
-namespace hashgen::testing {
+namespace hashgen::test_support {
 
 void HeadlessUi::ContextDeleter::operator()(ImGuiContext* context) const {
     ImGui::DestroyContext(context);
@@ -140,4 +140,4 @@ std::vector<const WidgetRecord*> HeadlessUi::find_all(WidgetKind kind) const {
     return found;
 }
 
-}  // namespace hashgen::testing
+}  // namespace hashgen::test_support

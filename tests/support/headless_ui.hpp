@@ -20,7 +20,7 @@
 #include "app/ui.hpp"
 #include "support/fake_services.hpp"
 
-namespace hashgen::testing {
+namespace hashgen::test_support {
 
 class HeadlessUi {
   public:
@@ -90,4 +90,4 @@ class HeadlessUi {
     std::function<void(Ui&)> replacement_;
 };
 
-}  // namespace hashgen::testing
+}  // namespace hashgen::test_support

@@ -28,6 +28,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path TempDir::write(const std::string& name, std::string_view contents) const {
+    const std::filesystem::path file = path_ / name;
+    write_file(file, std::as_bytes(std::span(contents)));
+    return file;
+}
+
 std::vector<std::byte> patterned_bytes(std::size_t count, unsigned seed) {
     std::vector<std::byte> bytes(count);
     std::uint32_t state = 2463534242u ^ seed;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hashgen::test_support {
@@ -19,6 +20,8 @@ class TempDir {
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // Writes a file of that name in the folder with these contents; its path.
+    std::filesystem::path write(const std::string& name, std::string_view contents) const;
 
   private:
     std::filesystem::path path_;

@@ -23,14 +23,8 @@
 #include "support/x_tools.hpp"
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
-using test_support::ChildProcess;
-using test_support::cpu_ticks;
-using test_support::Environment;
-using test_support::run_command;
-using test_support::TempDir;
-using test_support::wait_until;
 using namespace std::chrono_literals;
 
 namespace {
@@ -483,4 +477,4 @@ TEST_F(RealWindow, WithoutADisplayFailsWithOneErrorLine) {
 }
 
 }  // namespace
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -3,11 +3,7 @@
 #include "support/child_process.hpp"
 #include "support/probe_app.hpp"
 
-namespace hashgen::window_test {
-
-using test_support::ChildProcess;
-using test_support::CommandResult;
-using test_support::run_command;
+namespace hashgen::test_support {
 
 bool offer_on_clipboard(const XvfbSession& x, const std::filesystem::path& file,
                         const std::string& target) {
@@ -28,4 +24,4 @@ std::optional<std::string> clipboard_text(const XvfbSession& x) {
     return result.output;
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -8,7 +8,7 @@
 
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 // Another program takes the clipboard and offers the file's bytes as
 // `target` ("UTF8_STRING" for text, or a type such as "image/png").
@@ -18,4 +18,4 @@ bool offer_on_clipboard(const XvfbSession& x, const std::filesystem::path& file,
 // The clipboard's text as another program reads it; nullopt when it has none.
 std::optional<std::string> clipboard_text(const XvfbSession& x);
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -8,11 +8,8 @@
 #include "support/wait_until.hpp"
 #include "support/x_tools.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
-using test_support::CommandResult;
-using test_support::run_command;
-using test_support::wait_until;
 using namespace std::chrono_literals;
 
 namespace {
@@ -98,4 +95,4 @@ bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_wind
     return wait_for_dialog_gone(x, pid, main_window);
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

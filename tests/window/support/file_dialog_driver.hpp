@@ -8,7 +8,7 @@
 
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 // Waits for the open dialog of process `pid` (any visible window of it other
 // than `main_window`, bigger than a tooltip), types `file` into its location
@@ -24,4 +24,4 @@ bool move_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window
 // Waits for the dialog and dismisses it with Escape. True once it has closed.
 bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window);
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

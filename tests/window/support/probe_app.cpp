@@ -9,13 +9,7 @@
 #include "support/wait_until.hpp"
 #include "support/x_client.hpp"
 
-namespace hashgen::window_test {
-
-using test_support::ChildProcess;
-using test_support::Environment;
-using test_support::ExitStatus;
-using test_support::TempDir;
-using test_support::wait_until;
+namespace hashgen::test_support {
 
 std::filesystem::path program_path() {
     return std::filesystem::path(HASHGEN_BINARY_DIR) / "src" / "hash-generator";
@@ -136,9 +130,9 @@ std::optional<std::string> status_text(const WidgetRecordList& widgets) {
     return std::nullopt;
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 bool open_file_hash_screen_with_buffer(ProbeApp& app) {
     const auto has = [&](WidgetKind kind, std::string_view text) {
@@ -169,4 +163,4 @@ bool progress_bar_shown(const WidgetRecordList& widgets) {
     return false;
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -16,7 +16,7 @@
 #include "support/x_tools.hpp"
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 inline constexpr std::chrono::milliseconds kWindowTimeout{20000};
 
@@ -79,4 +79,4 @@ bool progress_bar_shown(const WidgetRecordList& widgets);
 // The text of the label right after the "Status:" label.
 std::optional<std::string> status_text(const WidgetRecordList& widgets);
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

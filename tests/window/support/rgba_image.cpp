@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 std::optional<LoadedImage> load_png(const std::filesystem::path& png) {
     int width = 0;
@@ -29,4 +29,4 @@ double mean_luminance(const LoadedImage& image) {
     return pixels == 0 ? 0.0 : sum / static_cast<double>(pixels);
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

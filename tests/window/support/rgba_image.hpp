@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 struct LoadedImage {
     int width = 0;
@@ -18,4 +18,4 @@ std::optional<LoadedImage> load_png(const std::filesystem::path& png);
 // Mean luma (Rec. 601) of all pixels, 0 to 255.
 double mean_luminance(const LoadedImage& image);
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -6,7 +6,7 @@
 
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 // A fixture whose tests share one private virtual display per test suite:
 // starting Xvfb once keeps the real-window suites quick.
@@ -21,4 +21,4 @@ class SharedDisplayTest : public ::testing::Test {
     inline static std::unique_ptr<XvfbSession> session_;
 };
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 namespace {
 
@@ -145,4 +145,4 @@ bool drop_file_on_window(const std::string& display_name, unsigned long target,
     return done;
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

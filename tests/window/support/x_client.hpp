@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 // False when the display cannot be opened.
@@ -18,4 +18,4 @@ bool send_close_request(const std::string& display, unsigned long window);
 bool drop_file_on_window(const std::string& display, unsigned long window,
                          const std::filesystem::path& file);
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -6,11 +6,8 @@
 
 #include "support/wait_until.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
-using test_support::CommandResult;
-using test_support::run_command;
-using test_support::wait_until;
 using namespace std::chrono_literals;
 
 std::optional<unsigned long> find_window(const XvfbSession& x, pid_t pid, const std::string& title,
@@ -92,4 +89,4 @@ bool screenshot(const XvfbSession& x, const ScreenRect& area, const std::filesys
     return result.status.exited && result.status.code == 0 && std::filesystem::exists(png);
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

@@ -10,7 +10,7 @@
 
 #include "support/xvfb_session.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 struct ScreenRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -38,4 +38,4 @@ void press_key(const XvfbSession& x, const std::string& keys);
 // Saves the screen area as a PNG file.
 bool screenshot(const XvfbSession& x, const ScreenRect& area, const std::filesystem::path& png);
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

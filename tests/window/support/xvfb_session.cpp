@@ -8,10 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace hashgen::window_test {
-
-using test_support::ChildProcess;
-using test_support::Environment;
+namespace hashgen::test_support {
 
 namespace {
 
@@ -91,4 +88,4 @@ Environment XvfbSession::environment_without_display() const {
     return without;
 }
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

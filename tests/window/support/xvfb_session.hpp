@@ -6,7 +6,7 @@
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
-namespace hashgen::window_test {
+namespace hashgen::test_support {
 
 // A private virtual X display (1024x768x24 unless told, no TCP) with a
 // private home and XDG folders, for running the program and the X tools
@@ -33,4 +33,4 @@ class XvfbSession {
     test_support::Environment environment_;
 };
 
-}  // namespace hashgen::window_test
+}  // namespace hashgen::test_support

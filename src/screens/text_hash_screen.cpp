@@ -1,8 +1,8 @@
 #include "app/app_state.hpp"
 #include "app/frame_context.hpp"
-#include "hashing/generate.hpp"
+#include "hashing/algorithm_buttons.hpp"
 #include "screens/clipboard_actions.hpp"
-#include "screens/sections.hpp"
+#include "screens/screens.hpp"
 #include "screens/shared_rows.hpp"
 
 namespace hashgen {
@@ -27,7 +27,7 @@ void input_row(AppState& state, FrameContext& frame) {
 
 }  // namespace
 
-void text_hash_section(AppState& state, FrameContext& frame) {
+void text_hash_screen(AppState& state, FrameContext& frame) {
     Ui& ui = frame.ui;
     ui.label("Input : ");
     input_row(state, frame);

@@ -4,10 +4,10 @@
 
 #include "app/app_state.hpp"
 #include "app/frame_context.hpp"
-#include "hashing/generate.hpp"
+#include "hashing/algorithm_buttons.hpp"
 #include "screens/file_selection.hpp"
 #include "screens/progress_fill.hpp"
-#include "screens/sections.hpp"
+#include "screens/screens.hpp"
 #include "screens/shared_rows.hpp"
 #include "screens/timing_label.hpp"
 
@@ -51,7 +51,7 @@ void output_header_row(const AppState& state, Ui& ui) {
 
 }  // namespace
 
-void file_hash_section(AppState& state, FrameContext& frame) {
+void file_hash_screen(AppState& state, FrameContext& frame) {
     Ui& ui = frame.ui;
     ui.label("File Input:");
     ui.space(5.0f);

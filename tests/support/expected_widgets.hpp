@@ -1,15 +1,17 @@
 #pragma once
 
-// Checks on the widget record of one screen section: the drawn sequence and
-// the gaps that its spaces leave.
+// Checks on the widget record of a frame: the drawn sequence and the gaps
+// that its spaces leave.
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/ui.hpp"
 
-namespace hashgen::testing {
+namespace hashgen::test_support {
 
 struct ExpectedWidget {
     WidgetKind kind;
@@ -19,17 +21,22 @@ struct ExpectedWidget {
     float value = 0.0f;  // compared for spaces (size) and multi-line boxes (lines)
 };
 
-// The widgets of the current section: after the separator under the mode tabs
+// The widgets of the current screen: after the separator under the mode tabs
 // (and any lock notice beside them), before the separator above the status line.
-std::vector<WidgetRecord> section_widgets(const WidgetRecordList& frame);
+std::vector<WidgetRecord> screen_widgets(const WidgetRecordList& frame);
+
+// The `count` widgets of the frame from index `first` on; a failure and an
+// empty list when the frame ends before them.
+std::span<const WidgetRecord> widgets_at(const WidgetRecordList& frame, std::size_t first,
+                                         std::size_t count);
 
 // The rectangle a widget takes in the layout. Selectables report a rectangle
 // widened by half the item spacing on every side, and a separator's line is
 // drawn one point thick but takes no height.
 WidgetRect layout_rect(const WidgetRecord& widget);
 
-// Kind, text, colour, row placement and value, widget by widget.
-void expect_sequence(const std::vector<WidgetRecord>& actual,
+// Kind, text, colour, row placement and value, widget by widget, and the count.
+void expect_sequence(std::span<const WidgetRecord> actual,
                      const std::vector<ExpectedWidget>& expected);
 
 // Every vertical space of h leaves h + ItemSpacing.y between the lowest edge
@@ -37,4 +44,4 @@ void expect_sequence(const std::vector<WidgetRecord>& actual,
 // row leaves w + ItemSpacing.x between its neighbours.
 void expect_spaces_take_their_size(const WidgetRecordList& frame);
 
-}  // namespace hashgen::testing
+}  // namespace hashgen::test_support

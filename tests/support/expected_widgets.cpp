@@ -1,4 +1,4 @@
-#include "screen_layout_support.hpp"
+#include "support/expected_widgets.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace hashgen::testing {
+namespace hashgen::test_support {
 
 namespace {
 
@@ -63,7 +63,7 @@ WidgetRect layout_rect(const WidgetRecord& widget) {
     return rect;
 }
 
-std::vector<WidgetRecord> section_widgets(const WidgetRecordList& frame) {
+std::vector<WidgetRecord> screen_widgets(const WidgetRecordList& frame) {
     const auto tabs_end = std::find_if(frame.begin(), frame.end(), [](const WidgetRecord& widget) {
         return widget.kind == WidgetKind::Selectable && widget.text == "Settings";
     });
@@ -73,13 +73,23 @@ std::vector<WidgetRecord> section_widgets(const WidgetRecordList& frame) {
     // The frame ends with the separator, "Status:" and the status text.
     if (first == frame.end() || frame.size() < 3 ||
         static_cast<std::size_t>(first - frame.begin()) + 1 > frame.size() - 3) {
-        ADD_FAILURE() << "no section between the mode tabs and the status line";
+        ADD_FAILURE() << "no screen between the mode tabs and the status line";
         return {};
     }
     return {first + 1, frame.end() - 3};
 }
 
-void expect_sequence(const std::vector<WidgetRecord>& actual,
+std::span<const WidgetRecord> widgets_at(const WidgetRecordList& frame, std::size_t first,
+                                         std::size_t count) {
+    if (first > frame.size() || count > frame.size() - first) {
+        ADD_FAILURE() << "the frame has " << frame.size() << " widgets, not " << count
+                      << " from index " << first;
+        return {};
+    }
+    return std::span<const WidgetRecord>(frame).subspan(first, count);
+}
+
+void expect_sequence(std::span<const WidgetRecord> actual,
                      const std::vector<ExpectedWidget>& expected) {
     const std::size_t count = std::min(actual.size(), expected.size());
     for (std::size_t i = 0; i < count; ++i) {
@@ -125,4 +135,4 @@ void expect_spaces_take_their_size(const WidgetRecordList& frame) {
     }
 }
 
-}  // namespace hashgen::testing
+}  // namespace hashgen::test_support

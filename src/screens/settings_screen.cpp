@@ -6,7 +6,7 @@
 #include "app/app_state.hpp"
 #include "app/frame_context.hpp"
 #include "buffer/buffer_actions.hpp"
-#include "screens/sections.hpp"
+#include "screens/screens.hpp"
 
 namespace hashgen {
 
@@ -96,7 +96,7 @@ void allocate_row(AppState& state, Ui& ui) {
 
 }  // namespace
 
-void settings_section(AppState& state, FrameContext& frame) {
+void settings_screen(AppState& state, FrameContext& frame) {
     Ui& ui = frame.ui;
     ui.heading("Memory Buffer Settings");
     ui.space(10.0f);

@@ -5,9 +5,9 @@
 
 namespace hashgen {
 
-void text_hash_section(AppState& state, FrameContext& frame);
-void file_hash_section(AppState& state, FrameContext& frame);
-void settings_section(AppState& state, FrameContext& frame);
+void text_hash_screen(AppState& state, FrameContext& frame);
+void file_hash_screen(AppState& state, FrameContext& frame);
+void settings_screen(AppState& state, FrameContext& frame);
 
 // Drawn after the status line; shows something only while a file hash runs
 // on the File Hash screen.
