@@ -589,7 +589,7 @@ TEST_F(EndToEnd, DirectoryDroppedOnTheWindowIsRefusedAtOnce) {
 TEST_F(EndToEnd, LoopDeviceIsHashedWithRealProgress) {
     TempDir folder;
     const auto image = folder.path() / "disk.img";
-    write_sparse_file(image, 256 * kMiB);
+    write_sparse_file(image, 256 * kBytesPerMb);
     const auto device = test_support::LoopDevice::attach(image);
     if (!device) {
         GTEST_SKIP() << test_support::kNoLoopDevice;

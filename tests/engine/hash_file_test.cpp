@@ -100,7 +100,7 @@ TEST_F(HashFile, NonUtf8FileNameIsOpenedByItsBytes) {
 // A block device's size comes from the device (fstat says 0): progress runs
 // to 100 and the digest is the backing file's.
 TEST_F(HashFile, BlockDeviceIsReadToItsRealSize) {
-    const auto path = file_with(3 * kMiB);
+    const auto path = file_with(3 * kBytesPerMb);
     const auto device = test_support::LoopDevice::attach(path);
     if (!device) {
         GTEST_SKIP() << test_support::kNoLoopDevice;
@@ -108,10 +108,11 @@ TEST_F(HashFile, BlockDeviceIsReadToItsRealSize) {
     const auto run = run_hash_file(device->path(), HashAlgorithm::Sha256, 1);
     EXPECT_EQ(describe(run.result), "ok " + digest_text(HashAlgorithm::Sha256, bytes));
     const auto percent = [](std::size_t read) {
-        return static_cast<float>(read) / static_cast<float>(3 * kMiB) * 100.0f;
+        return static_cast<float>(read) / static_cast<float>(3 * kBytesPerMb) * 100.0f;
     };
     EXPECT_EQ(run.progress,
-              (std::vector<float>{0.0f, percent(kMiB), percent(2 * kMiB), percent(3 * kMiB)}));
+              (std::vector<float>{0.0f, percent(kBytesPerMb), percent(2 * kBytesPerMb),
+                                  percent(3 * kBytesPerMb)}));
     expect_clean(run);
 }
 
