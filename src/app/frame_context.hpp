@@ -15,7 +15,7 @@ struct FrameContext {
     Clipboard& clipboard;
     FileDialog& file_dialog;
     Clock::time_point now;          // read once at the start of the frame
-    bool redraw_requested = false;  // set by update while work runs
+    bool redraw_requested = false;  // set by update while work runs or a widget has more to do
     // A file dropped on the window since the last frame (the first of a drop).
     std::optional<std::filesystem::path> dropped_file{};
 };

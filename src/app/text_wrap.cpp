@@ -3,64 +3,92 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace hashgen {
 
-namespace {
-
-bool is_blank(unsigned int c) {
-    return c == ' ' || c == '\t' || c == 0x3000;
-}
-
-}  // namespace
-
 TextMetrics::TextMetrics(const ImFont& font, float size)
-    : font_(font), size_(size), scale_(size / font.FontSize) {}
-
-std::size_t TextMetrics::next(const char* at, const char* end, float& advance) const {
-    unsigned int c = static_cast<unsigned char>(*at);
-    std::size_t length = 1;
-    if (c >= 0x80) {
-        // The toolkit's own decoder, so offsets fall where its editor's do.
-        const int decoded = ImTextCharFromUtf8(&c, at, end);
-        length = decoded > 0 ? static_cast<std::size_t>(decoded) : 1;
+    : font_(font), scale_(size / font.FontSize) {
+    for (unsigned int c = 0; c < ascii_.size(); ++c) {
+        // Neither line break is drawn.
+        const bool drawn = c != '\r' && c != '\n';
+        ascii_[c] = drawn ? units(font.GetCharAdvance(static_cast<ImWchar>(c)) * scale_) : 0;
     }
-    if (c == '\r' || c == '\n') {
-        advance = 0.0f;  // neither is drawn
-    } else {
-        const ImVector<float>& advances = font_.IndexAdvanceX;
-        advance =
-            (static_cast<int>(c) < advances.Size ? advances.Data[c] : font_.FallbackAdvanceX) *
-            scale_;
-    }
-    return length;
 }
 
-std::vector<std::size_t> wrap_line_starts(const TextMetrics& metrics, std::string_view text,
-                                          float width, std::size_t max_lines) {
-    std::vector<std::size_t> starts{0};
+TextMetrics::Units TextMetrics::units(float pixels) {
+    return pixels <= 0.0f ? 0 : static_cast<Units>(std::ceil(pixels * kUnitsPerPixel));
+}
+
+std::size_t TextMetrics::next_wide(const char* at, const char* end, Units& advance) const {
+    unsigned int c = 0;
+    // The toolkit's own decoder, so offsets fall where its editor's do.
+    const int decoded = ImTextCharFromUtf8(&c, at, end);
+    const ImVector<float>& advances = font_.IndexAdvanceX;
+    advance = units(
+        (static_cast<int>(c) < advances.Size ? advances.Data[c] : font_.FallbackAdvanceX) * scale_);
+    last_wide_ = c;
+    return decoded > 0 ? static_cast<std::size_t>(decoded) : 1;
+}
+
+void continue_wrap(const TextMetrics& metrics, std::string_view text, float width,
+                   WrapProgress& progress, std::size_t bytes, std::size_t max_lines) {
+    std::vector<std::size_t>& starts = progress.line_starts;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    std::size_t line_start = 0;
-    float line_width = 0.0f;
-    // Where the current word began, after a run of blanks on this line; the
-    // line may break there. Equal to line_start while there is none.
-    std::size_t word_start = 0;
-    float word_width = 0.0f;
-    bool after_blank = false;
-    std::size_t at = 0;
-    while (at < text.size() && starts.size() < max_lines) {
+    const std::size_t stop = text.size() - progress.at > bytes ? progress.at + bytes : text.size();
+    const TextMetrics::Units limit =
+        width <= 0.0f ? 0 : static_cast<TextMetrics::Units>(width * TextMetrics::kUnitsPerPixel);
+    std::size_t line_start = starts.back();
+    std::size_t word_start = progress.word_start;
+    TextMetrics::Units line_width = progress.line_width;
+    TextMetrics::Units word_width = progress.word_width;
+    bool after_blank = progress.after_blank;
+    std::size_t at = progress.at;
+    while (at < stop && starts.size() < max_lines) {
         const char c = begin[at];
         if (c == '\n') {
             ++at;
             starts.push_back(at);
             line_start = word_start = at;
-            line_width = word_width = 0.0f;
+            line_width = word_width = 0;
             after_blank = false;
             continue;
         }
-        float advance = 0.0f;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > ' ' && byte < 0x7F) {
+            // The common case: a run of printable ASCII within the line.
+            if (after_blank) {
+                word_start = at;
+                word_width = 0;
+                after_blank = false;
+            }
+            TextMetrics::Units run = 0;
+            std::size_t run_end = at;
+            while (run_end < stop) {
+                const auto next = static_cast<unsigned char>(begin[run_end]);
+                if (next <= ' ' || next >= 0x7F) {
+                    break;
+                }
+                const TextMetrics::Units advance = metrics.ascii(next);
+                if (line_width + run + advance > limit) {
+                    break;  // the general path below breaks the line
+                }
+                run += advance;
+                ++run_end;
+            }
+            if (run_end > at) {
+                line_width += run;
+                word_width += run;
+                at = run_end;
+                continue;
+            }
+        }
+        TextMetrics::Units advance = 0;
         const std::size_t length = metrics.next(begin + at, end, advance);
-        if (is_blank(static_cast<unsigned char>(c))) {
+        if (c == ' ' || c == '\t' || (length > 1 && metrics.last_wide() == 0x3000)) {
             // Blanks never break a line: they hang past its end.
             line_width += advance;
             after_blank = true;
@@ -69,19 +97,19 @@ std::vector<std::size_t> wrap_line_starts(const TextMetrics& metrics, std::strin
         }
         if (after_blank) {
             word_start = at;
-            word_width = 0.0f;
+            word_width = 0;
             after_blank = false;
         }
-        if (line_width + advance > width && at > line_start) {
+        if (line_width + advance > limit && at > line_start) {
             if (word_start > line_start) {
                 // Move the whole word down, unless it alone is too wide.
                 line_start = word_start;
                 line_width = word_width;
                 starts.push_back(line_start);
             }
-            if ((line_width + advance > width && at > line_start) && starts.size() < max_lines) {
+            if ((line_width + advance > limit && at > line_start) && starts.size() < max_lines) {
                 line_start = word_start = at;
-                line_width = word_width = 0.0f;
+                line_width = word_width = 0;
                 starts.push_back(line_start);
             }
             if (starts.size() >= max_lines) {
@@ -92,7 +120,21 @@ std::vector<std::size_t> wrap_line_starts(const TextMetrics& metrics, std::strin
         word_width += advance;
         at += length;
     }
-    return starts;
+    progress.at = at;
+    progress.word_start = word_start;
+    progress.line_width = line_width;
+    progress.word_width = word_width;
+    progress.after_blank = after_blank;
+}
+
+std::vector<std::size_t> wrap_line_starts(const TextMetrics& metrics, std::string_view text,
+                                          float width, std::size_t max_lines) {
+    WrapProgress progress;
+    // Room for lines of some 40 characters, so a long text grows the list
+    // only a few times.
+    progress.line_starts.reserve(std::min(max_lines, text.size() / 40 + 1));
+    continue_wrap(metrics, text, width, progress, text.size(), max_lines);
+    return std::move(progress.line_starts);
 }
 
 std::string_view visual_line(std::string_view text, const std::vector<std::size_t>& starts,
@@ -107,12 +149,13 @@ std::string_view visual_line(std::string_view text, const std::vector<std::size_
 
 std::size_t offset_in_line(const TextMetrics& metrics, std::string_view line, float x) {
     const char* const end = line.data() + line.size();
-    float left = 0.0f;
+    const float units = x * TextMetrics::kUnitsPerPixel;
+    TextMetrics::Units left = 0;
     std::size_t at = 0;
     while (at < line.size()) {
-        float advance = 0.0f;
+        TextMetrics::Units advance = 0;
         const std::size_t length = metrics.next(line.data() + at, end, advance);
-        if (x < left + advance * 0.5f) {
+        if (units < static_cast<float>(left) + static_cast<float>(advance) * 0.5f) {
             return at;
         }
         left += advance;

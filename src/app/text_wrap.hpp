@@ -5,7 +5,9 @@
 // wider than the line. Byte offsets stay on the toolkit's character
 // boundaries, so they map one to one onto its editor's cursor positions.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,25 +15,63 @@ struct ImFont;
 
 namespace hashgen {
 
-// The width of characters as the toolkit draws them with one font at one size.
+// The width of characters as the toolkit draws them with one font at one
+// size, in whole units of 1/256 pixel, rounded up so a line measured to fit
+// does fit (integer sums also keep the wrapping loop fast).
 class TextMetrics {
   public:
+    using Units = std::uint64_t;
+    static constexpr float kUnitsPerPixel = 256.0f;
+
     TextMetrics(const ImFont& font, float size);
+
+    static Units units(float pixels);
+    static float pixels(Units units) { return static_cast<float>(units) / kUnitsPerPixel; }
 
     // Decodes the character at `at` (which must be before `end`) and returns
     // its length in bytes (at least 1); `advance` receives its width.
-    std::size_t next(const char* at, const char* end, float& advance) const;
-    float line_height() const { return size_; }
+    std::size_t next(const char* at, const char* end, Units& advance) const {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x80) {
+            advance = ascii_[byte];
+            return 1;
+        }
+        return next_wide(at, end, advance);
+    }
+    Units ascii(unsigned char c) const { return ascii_[c]; }
+    // The code point of the character `next` measured last, when not ASCII.
+    unsigned int last_wide() const { return last_wide_; }
 
   private:
+    std::size_t next_wide(const char* at, const char* end, Units& advance) const;
+
     const ImFont& font_;
-    float size_;
     float scale_;
+    std::array<Units, 128> ascii_{};  // the common case without a lookup
+    mutable unsigned int last_wide_ = 0;
 };
 
-// Offsets where each visual line starts; the first is always 0. Stops once
-// `max_lines` lines are known (the last start then need not be the end of
-// the layout). A line feed ends its line and is not drawn.
+// A layout in progress, so a long text can be laid out a piece per frame.
+struct WrapProgress {
+    // Offsets where each visual line starts; the first is always 0. A line
+    // feed ends its line and is not drawn.
+    std::vector<std::size_t> line_starts{0};
+    std::size_t at = 0;  // laid out up to here
+    // Where the current word began, after a run of blanks on the current
+    // line; the line may break there. Equal to the line's start while there
+    // is none.
+    std::size_t word_start = 0;
+    TextMetrics::Units line_width = 0;
+    TextMetrics::Units word_width = 0;
+    bool after_blank = false;
+};
+
+// Lays out about `bytes` more of the text (to its end if less is left), and
+// stops early once `max_lines` lines are known. Done when `at` reaches the end.
+void continue_wrap(const TextMetrics& metrics, std::string_view text, float width,
+                   WrapProgress& progress, std::size_t bytes, std::size_t max_lines);
+
+// The whole layout (or its first `max_lines` lines) in one go.
 std::vector<std::size_t> wrap_line_starts(const TextMetrics& metrics, std::string_view text,
                                           float width, std::size_t max_lines);
 

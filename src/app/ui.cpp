@@ -248,6 +248,7 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
     WrappedTextView view(label.c_str(), size);
     std::vector<WidgetLine> lines;
     if (view.draw(text, record_ != nullptr ? &lines : nullptr)) {
+        wants_more_frames_ = wants_more_frames_ || view.layout_pending();
         record(WidgetKind::MultilineTextBox, text, {}, true, false,
                static_cast<float>(visible_lines), id);
         if (record_ != nullptr) {

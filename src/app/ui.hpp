@@ -93,6 +93,10 @@ class Ui {
     void begin_column();  // a vertical group placed as one item of a row
     void end_column();
 
+    // A widget has work left for the next frames (laying out a long text):
+    // the frame loop should draw more frames without waiting for input.
+    bool wants_more_frames() const { return wants_more_frames_; }
+
   private:
     // Applies a pending same_line() / horizontal_space() before the next widget.
     void place();
@@ -110,6 +114,7 @@ class Ui {
     bool placed_on_row_ = false;           // what the next record reports as same_line
     bool first_in_column_on_row_ = false;  // set by begin_column for its first widget
     int counted_frame_ = -1;
+    bool wants_more_frames_ = false;
     std::vector<std::pair<std::string, int>> caption_counts_;
 };
 

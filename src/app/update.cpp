@@ -121,6 +121,9 @@ void update(AppState& state, FrameContext& frame) {
         frame.redraw_requested = true;
     }
     central_panel(state, frame);
+    if (frame.ui.wants_more_frames()) {
+        frame.redraw_requested = true;
+    }
 }
 
 }  // namespace hashgen

@@ -3,26 +3,33 @@
 // Wrapped layouts of the multi-line boxes, kept from frame to frame so a
 // frame costs only the lines in sight. They belong to the Dear ImGui context,
 // like the toolkit's own widget state: created on first use, dropped when a
-// box has not been drawn for a frame, freed with the context.
+// box has not been drawn for a frame, freed with the context. A layout holds
+// no copy of its text, only a fingerprint to notice a change.
 
 #include <imgui.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
+
+#include "app/text_wrap.hpp"
 
 namespace hashgen {
 
 struct WrapLayout {
     // What the layout was made from; any change makes it anew.
-    std::string text;
+    std::size_t text_size = 0;
+    std::uint64_t text_fingerprint = 0;
     const ImFont* font = nullptr;
     float font_size = 0.0f;
     int glyph_count = 0;  // grows when the atlas gains characters
     ImVec2 frame_size;
 
-    std::vector<std::size_t> line_starts;
+    // Laid out a piece per frame: a long text is in sight at once and the
+    // frames stay short.
+    WrapProgress progress;
+    float wrap_width = 0.0f;
     bool scrollbar = false;
     std::size_t longest_line = 0;  // bytes between line feeds
 

@@ -3,7 +3,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -14,6 +16,9 @@
 namespace hashgen {
 
 namespace {
+
+// About 50 ms of layout on a core of this kind of machine.
+constexpr std::size_t kWrapBytesPerFrame = std::size_t{16} << 20;
 
 std::size_t longest_line(std::string_view text) {
     std::size_t longest = 0;
@@ -30,9 +35,34 @@ std::size_t longest_line(std::string_view text) {
     return longest;
 }
 
-bool same_text(const WrapLayout& layout, std::string_view text) {
-    return layout.text.size() == text.size() &&
-           (text.empty() || std::memcmp(layout.text.data(), text.data(), text.size()) == 0);
+// Tells texts apart without keeping a copy: eight independent lanes of a
+// multiply-rotate chain over 8-byte words (about memory speed). Every step
+// is a bijection of its lane, so a change within one word always shows.
+std::uint64_t fingerprint(std::string_view text) {
+    constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15u;
+    constexpr std::size_t kLanes = 8;
+    std::uint64_t lanes[kLanes] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const auto mix = [](std::uint64_t lane, std::uint64_t word) {
+        return std::rotl((lane ^ word) * kPrime, 31);
+    };
+    std::size_t at = 0;
+    for (; at + kLanes * 8 <= text.size(); at += kLanes * 8) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + at + lane * 8, 8);
+            lanes[lane] = mix(lanes[lane], word);
+        }
+    }
+    for (std::size_t lane = 0; at < text.size(); at += 8, ++lane) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+        lanes[lane] = mix(lanes[lane], word);
+    }
+    std::uint64_t combined = 0;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        combined ^= mix(lanes[lane], lane);
+    }
+    return combined;
 }
 
 std::size_t visible_line_count(ImVec2 frame_size, const ImGuiStyle& style, float line_height) {
@@ -40,34 +70,54 @@ std::size_t visible_line_count(ImVec2 frame_size, const ImGuiStyle& style, float
     return static_cast<std::size_t>(std::max(1.0f, std::floor(inner / line_height)));
 }
 
-// Lays the text out again when it, the font or the box changed since the
-// last frame; otherwise costs one comparison of the text.
+// Starts the layout anew when the text, the font or the box changed since
+// the last frame (noticing that costs one pass over the text for its
+// fingerprint), then lays out the next piece if it is not finished.
 void refresh(WrapLayout& layout, std::string_view text, ImVec2 frame_size) {
     ImGuiContext& g = *GImGui;
     const ImFont* font = g.Font;
-    if (same_text(layout, text) && layout.font == font && layout.font_size == g.FontSize &&
-        layout.glyph_count == font->Glyphs.Size && layout.frame_size.x == frame_size.x &&
-        layout.frame_size.y == frame_size.y) {
-        return;
-    }
-    const ImGuiStyle& style = g.Style;
     const TextMetrics metrics(*font, g.FontSize);
-    const float width = frame_size.x - 2.0f * style.FramePadding.x;
-    const std::size_t visible = visible_line_count(frame_size, style, g.FontSize);
-    // Without a scrollbar first; a text taller than the box is laid out again
-    // beside one.
-    layout.line_starts = wrap_line_starts(metrics, text, width, visible + 1);
-    layout.scrollbar = layout.line_starts.size() > visible;
-    if (layout.scrollbar) {
-        layout.line_starts = wrap_line_starts(metrics, text, width - style.ScrollbarSize,
-                                              std::numeric_limits<std::size_t>::max());
+    const std::uint64_t text_fingerprint = fingerprint(text);
+    if (layout.text_size != text.size() || layout.text_fingerprint != text_fingerprint ||
+        layout.font != font || layout.font_size != g.FontSize ||
+        layout.glyph_count != font->Glyphs.Size || layout.frame_size.x != frame_size.x ||
+        layout.frame_size.y != frame_size.y) {
+        const ImGuiStyle& style = g.Style;
+        const std::size_t visible = visible_line_count(frame_size, style, g.FontSize);
+        // Without a scrollbar first; a text taller than the box is laid out
+        // again beside one.
+        layout.wrap_width = frame_size.x - 2.0f * style.FramePadding.x;
+        layout.progress = WrapProgress{};
+        continue_wrap(metrics, text, layout.wrap_width, layout.progress, text.size(), visible + 1);
+        layout.scrollbar = layout.progress.line_starts.size() > visible;
+        if (layout.scrollbar) {
+            layout.wrap_width -= style.ScrollbarSize;
+            layout.progress = WrapProgress{};
+            layout.progress.line_starts.reserve(text.size() / 40 + 1);
+        }
+        layout.longest_line = longest_line(text);
+        layout.text_size = text.size();
+        layout.text_fingerprint = text_fingerprint;
+        layout.font = font;
+        layout.font_size = g.FontSize;
+        layout.glyph_count = font->Glyphs.Size;
+        layout.frame_size = frame_size;
     }
-    layout.longest_line = longest_line(text);
-    layout.text.assign(text);
-    layout.font = font;
-    layout.font_size = g.FontSize;
-    layout.glyph_count = font->Glyphs.Size;
-    layout.frame_size = frame_size;
+    if (layout.progress.at < text.size()) {
+        continue_wrap(metrics, text, layout.wrap_width, layout.progress, kWrapBytesPerFrame,
+                      std::numeric_limits<std::size_t>::max());
+    }
+}
+
+// The height of the whole text: while the layout is unfinished, the rest is
+// reckoned at the density of what is done.
+float content_lines(const WrapLayout& layout) {
+    const auto known = static_cast<float>(layout.progress.line_starts.size());
+    if (layout.progress.at >= layout.text_size || layout.progress.at == 0) {
+        return known;
+    }
+    const auto left = static_cast<float>(layout.text_size - layout.progress.at);
+    return known + left * known / static_cast<float>(layout.progress.at);
 }
 
 }  // namespace
@@ -126,12 +176,15 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
     if (visible) {
         ImGuiWindow* child = ImGui::GetCurrentWindow();
         const float line_height = g.FontSize;
-        const std::size_t line_count = layout.line_starts.size();
+        const std::vector<std::size_t>& starts = layout.progress.line_starts;
+        const std::size_t line_count = starts.size();
+        // What is laid out so far: its last line may go on further.
+        const std::string_view known = text.substr(0, layout.progress.at);
         const ImVec2 text_origin(child->DC.CursorPos.x + style.FramePadding.x,
                                  child->DC.CursorPos.y + style.FramePadding.y);
         // The content's height gives the scrollbar its range.
-        ImGui::Dummy(ImVec2(
-            1.0f, static_cast<float>(line_count) * line_height + 2.0f * style.FramePadding.y));
+        ImGui::Dummy(
+            ImVec2(1.0f, content_lines(layout) * line_height + 2.0f * style.FramePadding.y));
 
         const float scroll = child->Scroll.y;
         const std::size_t first = static_cast<std::size_t>(
@@ -141,7 +194,7 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
         ImDrawList* draw_list = child->DrawList;
         const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
         for (std::size_t line = first; line < last; ++line) {
-            const std::string_view part = visual_line(text, layout.line_starts, line);
+            const std::string_view part = visual_line(known, starts, line);
             const ImVec2 at(text_origin.x, text_origin.y + static_cast<float>(line) * line_height);
             if (!part.empty()) {
                 draw_list->AddText(g.Font, g.FontSize, at, colour, part.data(),
@@ -149,12 +202,13 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
             }
             if (lines != nullptr) {
                 const TextMetrics metrics(*g.Font, g.FontSize);
-                float width = 0.0f;
+                TextMetrics::Units units = 0;
                 for (std::size_t i = 0; i < part.size();) {
-                    float advance = 0.0f;
+                    TextMetrics::Units advance = 0;
                     i += metrics.next(part.data() + i, part.data() + part.size(), advance);
-                    width += advance;
+                    units += advance;
                 }
+                const float width = TextMetrics::pixels(units);
                 lines->push_back(
                     {std::string(part),
                      {at.x - window->Pos.x, at.y - window->Pos.y, width, line_height}});
@@ -167,10 +221,10 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
                 const float y = g.IO.MousePos.y - text_origin.y;
                 const std::size_t line = static_cast<std::size_t>(std::clamp(
                     std::floor(y / line_height), 0.0f, static_cast<float>(line_count - 1)));
-                const std::string_view part = visual_line(text, layout.line_starts, line);
-                const std::size_t offset = layout.line_starts[line] +
-                                           offset_in_line(TextMetrics(*g.Font, g.FontSize), part,
-                                                          g.IO.MousePos.x - text_origin.x);
+                const std::string_view part = visual_line(known, starts, line);
+                const std::size_t offset =
+                    starts[line] + offset_in_line(TextMetrics(*g.Font, g.FontSize), part,
+                                                  g.IO.MousePos.x - text_origin.x);
                 // The editor counts characters as the toolkit decodes them.
                 layout.pending_cursor = ImTextCountCharsFromUtf8(text.data(), text.data() + offset);
                 g.NavNextActivateId = id_;
@@ -180,6 +234,7 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
     }
     ImGui::EndChild();
     ImGui::EndGroup();
+    layout_pending_ = layout.progress.at < text.size();
     return true;
 }
 

@@ -3,7 +3,8 @@
 // The multi-line box while it is not being edited. Dear ImGui 1.86's editor
 // cannot wrap lines, so the box shows its text wrapped at its width, in the
 // editor's framed look, drawing only the lines in sight; a click or Tab hands
-// it to the editor with the cursor where the click landed.
+// it to the editor with the cursor where the click landed. A long text is
+// laid out a piece per frame, so no frame takes long.
 
 #include <imgui.h>
 
@@ -36,10 +37,14 @@ class WrappedTextView {
     // handed it over landed.
     void after_editor();
 
+    // A long text is laid out over several frames: true while more are needed.
+    bool layout_pending() const { return layout_pending_; }
+
   private:
     const char* label_;
     ImVec2 size_;
     ImGuiID id_ = 0;
+    bool layout_pending_ = false;
 };
 
 }  // namespace hashgen

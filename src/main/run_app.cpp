@@ -14,10 +14,11 @@
 #include "app/app_state.hpp"
 #include "app/frame_context.hpp"
 #include "app/update.hpp"
+#include "clipboard/x11_clipboard.hpp"
 #include "main/app_window.hpp"
-#include "main/glfw_clipboard.hpp"
 #include "main/glfw_session.hpp"
 #include "main/gtk_file_dialog.hpp"
+#include "main/imgui_clipboard.hpp"
 #include "main/imgui_session.hpp"
 #include "main/redraw_pacer.hpp"
 #include "main/startup_error.hpp"
@@ -55,8 +56,9 @@ void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next)
     }
 }
 
-void main_loop(AppWindow& window, ImGuiSession& imgui, float scale, FrameObserver* observer) {
-    GlfwClipboard clipboard(window.handle());
+void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, float scale,
+               FrameObserver* observer) {
+    const ImGuiClipboard text_box_clipboard(clipboard);
     GtkFileDialog file_dialog(window.handle());
     RedrawPacer pacer(busy_frame_interval(primary_monitor_refresh_rate(), kMaxBusyFrameRate));
     WidgetRecordList widgets;
@@ -103,6 +105,9 @@ std::optional<std::string> run_app(FrameObserver* observer) {
             return "the built-in window icon cannot be decoded";
         }
         GlfwSession glfw;
+        // Outlives the window: after the window has gone, it offers a copied
+        // text to a clipboard manager.
+        X11Clipboard clipboard;
         const float scale = primary_monitor_scale();
         // The fonts need no window: rasterise them while the window and its
         // GL context start (in this thread if no other can start).
@@ -110,7 +115,7 @@ std::optional<std::string> run_app(FrameObserver* observer) {
             std::async(std::launch::async | std::launch::deferred, build_app_fonts, scale);
         AppWindow window(scale, *icon);
         ImGuiSession imgui(window.handle(), scale, fonts.get());
-        main_loop(window, imgui, scale, observer);
+        main_loop(window, imgui, clipboard, scale, observer);
     } catch (const std::exception& error) {
         // StartupError, or anything else that ended the run early.
         return error.what();

@@ -668,6 +668,67 @@ void expect_screenshot(const XvfbSession& x, ProbeApp& app, const std::filesyste
     EXPECT_GT(pixels_near(*image, colour_shown), 20u) << png;
 }
 
+// The longest digest is read whole in the output box: wrapped onto the box's
+// lines, not cut off at its right edge.
+TEST_F(EndToEnd, Sha512DigestIsShownWholeInTheOutputBox) {
+    const ScreenshotFolder shots;
+    ProbeApp app(x());
+    ASSERT_TRUE(type_into(x(), app, WidgetKind::MultilineTextBox, "input", "abc"));
+    app.click(WidgetKind::Button, "SHA-512");
+    const auto reference = run_command({"sh", "-c", "printf abc | sha512sum"}, {});
+    const std::string digest = reference.output.substr(0, 128);
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& w) { return output_text(w) == digest; }));
+    const ScreenRect window = app.client_rect();
+    run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
+                 std::to_string(window.y + window.height - 10)},
+                x().environment());
+    std::this_thread::sleep_for(300ms);
+    const auto png = shots.path() / "sha512-output.png";
+    ASSERT_TRUE(screenshot(x(), window, png));
+    const auto image = load_png(png);
+    ASSERT_TRUE(image);
+    const auto box = find_widget_by_id(app.widgets(), WidgetKind::MultilineTextBox, "output");
+    ASSERT_TRUE(box);
+
+    // Bright (text) pixels on each of the box's four text lines, and how far
+    // right the first line's reach.
+    const int padding = 3;
+    const int line_height = (static_cast<int>(box->rect.height) - 2 * padding) / 4;
+    const int left = static_cast<int>(box->rect.x);
+    const int right = static_cast<int>(box->rect.x + box->rect.width);
+    std::vector<int> bright(4, 0);
+    int first_line_reach = left;
+    for (int line = 0; line < 4; ++line) {
+        const int top = static_cast<int>(box->rect.y) + padding + line * line_height;
+        for (int y = top; y < top + line_height; ++y) {
+            for (int px = left; px < right; ++px) {
+                const std::size_t at =
+                    (static_cast<std::size_t>(y) * static_cast<std::size_t>(image->width) +
+                     static_cast<std::size_t>(px)) *
+                    4;
+                const int luma = (image->rgba[at] * 299 + image->rgba[at + 1] * 587 +
+                                  image->rgba[at + 2] * 114) /
+                                 1000;
+                if (luma > 150) {
+                    ++bright[static_cast<std::size_t>(line)];
+                    if (line == 0) {
+                        first_line_reach = std::max(first_line_reach, px);
+                    }
+                }
+            }
+        }
+    }
+    // 128 characters fill three lines of the box's width.
+    EXPECT_GT(bright[0], 100) << png;
+    EXPECT_GT(bright[1], 100) << png;
+    EXPECT_GT(bright[2], 100) << png;
+    EXPECT_EQ(bright[3], 0) << png;
+    EXPECT_GT(first_line_reach, left + (right - left) * 4 / 5) << png;
+    const auto status = app.close(3s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+}
+
 TEST_F(EndToEnd, ScreenshotsOfTheThreeScreens) {
     const ScreenshotFolder shots;
     TempDir folder;

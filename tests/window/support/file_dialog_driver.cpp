@@ -87,6 +87,10 @@ bool move_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window
         kWindowTimeout, 50ms);
 }
 
+bool wait_for_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window) {
+    return wait_for_dialog(x, pid, main_window).has_value();
+}
+
 bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window) {
     if (!wait_for_dialog(x, pid, main_window)) {
         return false;

@@ -21,6 +21,9 @@ bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_w
 bool move_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window, int screen_x,
                       int screen_y);
 
+// Waits until the open dialog of process `pid` is on screen and has the keyboard.
+bool wait_for_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window);
+
 // Waits for the dialog and dismisses it with Escape. True once it has closed.
 bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window);
 

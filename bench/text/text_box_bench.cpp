@@ -1,0 +1,199 @@
+// A multi-line box holding 50 MB, drawn through headless Dear ImGui frames
+// (layout and draw lists; no GPU), as one line and as many lines:
+// - ours: the program's box (wrapped view; the toolkit's editor once focused);
+// - toolkit: the toolkit's own multi-line box alone, as the program drew it before.
+// Each case reports the mean frame after the first, the first frame (which
+// starts the layout) and the longest frame, each also in CPU time of the
+// thread (the wall-clock time includes waiting for a core on a shared
+// machine), and the address space the frames added beyond the text.
+// Run: build/release/bench/text/text_box_bench
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/text_wrap.hpp"
+#include "app/ui.hpp"
+#include "main/fonts.hpp"
+
+namespace hashgen {
+namespace {
+
+constexpr std::size_t kTextBytes = std::size_t{50} << 20;
+
+enum class Shape { OneLine, ManyLines };
+enum class Box { Ours, Toolkit };
+
+// Words of 2 to 9 letters; many lines: a line feed after about 70 bytes.
+std::string make_text(Shape shape) {
+    std::string text;
+    text.reserve(kTextBytes);
+    std::uint32_t seed = 12345;
+    std::size_t line = 0;
+    while (text.size() < kTextBytes) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t letters = 2 + (seed >> 24) % 8;
+        for (std::size_t i = 0; i < letters; ++i) {
+            text.push_back(static_cast<char>('a' + (seed >> (i * 3)) % 26));
+        }
+        line += letters + 1;
+        if (shape == Shape::ManyLines && line > 70) {
+            text.push_back('\n');
+            line = 0;
+        } else {
+            text.push_back(' ');
+        }
+    }
+    text.resize(kTextBytes);
+    return text;
+}
+
+double address_space_mib() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    statm >> pages;
+    return pages * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+struct ContextDeleter {
+    void operator()(ImGuiContext* context) const { ImGui::DestroyContext(context); }
+};
+
+class Frames {
+  public:
+    Frames() : context_(ImGui::CreateContext()) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(550.0f, 600.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        load_app_fonts(*io.Fonts, 1.0f);
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        ImGui::StyleColorsDark();
+    }
+
+    // One frame; returns the box's rectangle.
+    ImVec4 frame(Box box, std::string& text) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##bench", nullptr, ImGuiWindowFlags_NoDecoration);
+        const float height =
+            4.0f * ImGui::GetTextLineHeight() + 2.0f * ImGui::GetStyle().FramePadding.y;
+        if (box == Box::Ours) {
+            Ui ui;
+            ui.multiline_text_box("input", text, 4);
+        } else {
+            ImGui::InputTextMultiline("##input", &text, ImVec2(0.0f, height));
+        }
+        const ImVec2 min = ImGui::GetItemRectMin();
+        const ImVec2 max = ImGui::GetItemRectMax();
+        ImGui::End();
+        ImGui::Render();
+        return ImVec4(min.x, min.y, max.x, max.y);
+    }
+
+  private:
+    std::unique_ptr<ImGuiContext, ContextDeleter> context_;
+};
+
+using Seconds = std::chrono::duration<double>;
+
+// This thread's CPU time: the machine may be shared, wall-clock time then
+// includes waiting for a core.
+double thread_cpu_seconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void TextBox(benchmark::State& state, Shape shape, Box box, bool focused) {
+    std::string text = make_text(shape);
+    const double base = address_space_mib();
+    double peak = base;
+    Frames frames;
+    ImGuiIO& io = ImGui::GetIO();
+    const auto start = std::chrono::steady_clock::now();
+    const double start_cpu = thread_cpu_seconds();
+    const ImVec4 rect = frames.frame(box, text);
+    const double first_cpu = thread_cpu_seconds() - start_cpu;
+    const double first = Seconds(std::chrono::steady_clock::now() - start).count();
+    peak = std::max(peak, address_space_mib());
+    if (focused) {
+        // A click in the box: press, release, one frame more.
+        io.MousePos = ImVec2((rect.x + rect.z) / 2.0f, (rect.y + rect.w) / 2.0f);
+        io.MouseDown[0] = true;
+        frames.frame(box, text);
+        io.MouseDown[0] = false;
+        frames.frame(box, text);
+        frames.frame(box, text);
+        peak = std::max(peak, address_space_mib());
+    }
+    double longest = first;
+    double longest_cpu = first_cpu;
+    for (auto _ : state) {
+        const auto frame_start = std::chrono::steady_clock::now();
+        const double frame_start_cpu = thread_cpu_seconds();
+        frames.frame(box, text);
+        longest_cpu = std::max(longest_cpu, thread_cpu_seconds() - frame_start_cpu);
+        longest =
+            std::max(longest, Seconds(std::chrono::steady_clock::now() - frame_start).count());
+        peak = std::max(peak, address_space_mib());
+    }
+    state.counters["longest_frame_ms"] = longest * 1000.0;
+    state.counters["longest_frame_cpu_ms"] = longest_cpu * 1000.0;
+    state.counters["first_frame_ms"] = first * 1000.0;
+    state.counters["first_frame_cpu_ms"] = first_cpu * 1000.0;
+    state.counters["address_space_MiB"] = peak - base;
+    state.counters["text_MiB"] = static_cast<double>(kTextBytes) / 1048576.0;
+    if (text.size() != kTextBytes) {
+        state.SkipWithError("the text changed");
+    }
+}
+
+// The layout alone: one pass over the text at the output box's width.
+void WrapLayout(benchmark::State& state, Shape shape) {
+    const std::string text = make_text(shape);
+    Frames frames;
+    const ImFont& font = *ImGui::GetIO().Fonts->Fonts[0];
+    const TextMetrics metrics(font, font.FontSize);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        lines = wrap_line_starts(metrics, text, 330.0f, ~std::size_t{0}).size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK_CAPTURE(WrapLayout, one_line, Shape::OneLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WrapLayout, many_lines, Shape::ManyLines)->Unit(benchmark::kMillisecond);
+
+#define TEXT_BOX_CASE(name, shape, box, focused)                      \
+    BENCHMARK_CAPTURE(TextBox, name, Shape::shape, Box::box, focused) \
+        ->Unit(benchmark::kMillisecond)                               \
+        ->UseRealTime()                                               \
+        ->Iterations(10)
+
+TEXT_BOX_CASE(one_line_ours_unfocused, OneLine, Ours, false);
+TEXT_BOX_CASE(one_line_ours_focused, OneLine, Ours, true);
+TEXT_BOX_CASE(many_lines_ours_unfocused, ManyLines, Ours, false);
+TEXT_BOX_CASE(many_lines_ours_focused, ManyLines, Ours, true);
+TEXT_BOX_CASE(one_line_toolkit_unfocused, OneLine, Toolkit, false);
+TEXT_BOX_CASE(one_line_toolkit_focused, OneLine, Toolkit, true);
+TEXT_BOX_CASE(many_lines_toolkit_unfocused, ManyLines, Toolkit, false);
+TEXT_BOX_CASE(many_lines_toolkit_focused, ManyLines, Toolkit, true);
+
+}  // namespace
+}  // namespace hashgen
+
+BENCHMARK_MAIN();

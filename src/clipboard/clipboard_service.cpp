@@ -1,0 +1,139 @@
+#include "clipboard/clipboard_service.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace hashgen {
+
+ClipboardService::ClipboardService(std::unique_ptr<X11Connection> connection,
+                                   std::chrono::milliseconds manager_wait)
+    : x_(std::move(connection)), manager_wait_(manager_wait), server_(*x_), reader_(*x_) {}
+
+void ClipboardService::run(ClipboardHandoff& handoff) {
+    Display* display = x_->display();
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            on_event(event, handoff);
+        }
+        const auto now = Clock::now();
+        server_.drop_stalled(now);
+        if (reader_.expire(now)) {
+            handoff.answer({reader_.id(), false, reader_.take_result()});
+        }
+        if (save_deadline_ && now >= *save_deadline_) {
+            save_deadline_.reset();  // the manager did not answer in time
+        }
+        if (stopping_ && !save_deadline_) {
+            return;
+        }
+
+        XFlush(display);
+        int timeout_ms = -1;
+        if (const auto due = next_deadline()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
+            timeout_ms =
+                static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
+        std::array<pollfd, 2> fds{pollfd{x_->fd(), POLLIN, 0},
+                                  pollfd{handoff.wake_fd(), POLLIN, 0}};
+        poll(fds.data(), fds.size(), timeout_ms);
+        if ((fds[1].revents & POLLIN) != 0 && !stopping_) {
+            while (std::optional<ClipboardRequest> request = handoff.take_request()) {
+                if (on_request(std::move(*request), handoff)) {
+                    break;
+                }
+            }
+        }
+    }
+}
+
+bool ClipboardService::on_request(ClipboardRequest request, ClipboardHandoff& handoff) {
+    switch (request.kind) {
+        case ClipboardRequest::Kind::Put: {
+            const bool ok = server_.own(std::move(request.text), x_->server_time());
+            handoff.answer({request.id, ok, std::nullopt});
+            return false;
+        }
+        case ClipboardRequest::Kind::Get:
+            start_read(request, handoff);
+            return false;
+        case ClipboardRequest::Kind::Shutdown:
+            stopping_ = true;
+            if (ask_manager_to_save()) {
+                save_deadline_ = Clock::now() + manager_wait_;
+            }
+            return true;
+    }
+    return false;
+}
+
+void ClipboardService::start_read(const ClipboardRequest& request, ClipboardHandoff& handoff) {
+    const XId owner = XGetSelectionOwner(x_->display(), x_->atoms().clipboard);
+    if (owner == None) {
+        handoff.answer({request.id, false, std::nullopt});
+    } else if (owner == x_->window()) {
+        // Our own text: no need to ask ourselves through the server.
+        const std::string* text = server_.text();
+        handoff.answer({request.id, text != nullptr,
+                        text != nullptr ? std::optional<std::string>(*text) : std::nullopt});
+    } else {
+        // A read still running was given up by its requester.
+        reader_.start(request.id, x_->atoms().clipboard, request.deadline);
+    }
+}
+
+void ClipboardService::on_event(const XEvent& event, ClipboardHandoff& handoff) {
+    if (server_.handle(event)) {
+        return;
+    }
+    if (reader_.handle(event)) {
+        std::optional<std::string> text = reader_.take_result();
+        const bool ok = text.has_value();
+        handoff.answer({reader_.id(), ok, std::move(text)});
+        return;
+    }
+    if (save_deadline_ && event.type == SelectionNotify &&
+        event.xselection.requestor == x_->window() &&
+        event.xselection.selection == x_->atoms().clipboard_manager &&
+        event.xselection.target == x_->atoms().save_targets) {
+        save_deadline_.reset();  // saved, or refused: either way we are done
+    }
+}
+
+// The clipboard manager convention (freedesktop.org): convert
+// CLIPBOARD_MANAGER to SAVE_TARGETS with a property that lists the targets
+// to keep; the manager then reads them from us while we still serve.
+bool ClipboardService::ask_manager_to_save() {
+    Display* display = x_->display();
+    const SelectionAtoms& atoms = x_->atoms();
+    if (server_.text() == nullptr || XGetSelectionOwner(display, atoms.clipboard) != x_->window() ||
+        XGetSelectionOwner(display, atoms.clipboard_manager) == None) {
+        return false;
+    }
+    const Atom saved = atoms.utf8_string;
+    XChangeProperty(display, x_->window(), atoms.transfer, atoms.atom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&saved), 1);
+    XConvertSelection(display, atoms.clipboard_manager, atoms.save_targets, atoms.transfer,
+                      x_->window(), x_->server_time());
+    XFlush(display);
+    return true;
+}
+
+std::optional<ClipboardService::Clock::time_point> ClipboardService::next_deadline() const {
+    std::optional<Clock::time_point> next = save_deadline_;
+    for (const auto& due : {server_.next_deadline(), reader_.deadline()}) {
+        if (due && (!next || *due < *next)) {
+            next = due;
+        }
+    }
+    return next;
+}
+
+}  // namespace hashgen

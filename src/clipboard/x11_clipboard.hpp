@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/services.hpp"
+#include "clipboard/clipboard_handoff.hpp"
+
+namespace hashgen {
+
+class ClipboardService;
+
+// The X clipboard (the CLIPBOARD selection, text only), served from a
+// thread with its own X connection: other programs are answered while the
+// UI thread is busy or blocked in a dialog, and the UI thread never waits
+// for another program longer than timeouts.request.
+class X11Clipboard final : public Clipboard {
+  public:
+    // display_name nullptr: $DISPLAY. Without a connection every put and get fails.
+    explicit X11Clipboard(const char* display_name = nullptr, ClipboardTimeouts timeouts = {});
+    // Offers the text to a clipboard manager (waiting at most
+    // timeouts.manager), so that it outlives the program, then ends the thread.
+    ~X11Clipboard() override;
+    X11Clipboard(const X11Clipboard&) = delete;
+    X11Clipboard& operator=(const X11Clipboard&) = delete;
+
+    bool put_text(std::string_view text) override;
+    std::optional<std::string> get_text() override;
+
+  private:
+    ClipboardRequest request(ClipboardRequest::Kind kind, std::string text = {}) const;
+
+    ClipboardTimeouts timeouts_;
+    ClipboardHandoff handoff_;
+    std::unique_ptr<ClipboardService> service_;  // used by thread_ only
+    std::thread thread_;
+};
+
+}  // namespace hashgen

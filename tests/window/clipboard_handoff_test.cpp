@@ -1,0 +1,125 @@
+// The clipboard's pieces that need no display: the Latin-1 conversions of
+// the STRING target and the UI thread's handoff to the clipboard thread.
+
+#include "clipboard/clipboard_handoff.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "clipboard/latin1_text.hpp"
+
+namespace hashgen {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(Latin1Text, ConvertsWhatFitsAndRefusesTheRest) {
+    struct Case {
+        std::string utf8;
+        std::optional<std::string> latin1;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain ASCII\n", "plain ASCII\n"},
+        {"caf\u00e9 \u00a0\u00ff\u0080", "caf\xe9 \xa0\xff\x80"},
+        {"\u0100", std::nullopt},      // just above Latin-1
+        {"ok \u2713", std::nullopt},   // three bytes
+        {"\U0001F600", std::nullopt},  // four bytes
+        {"caf\xc3", std::nullopt},     // cut short
+        {"\xc3(", std::nullopt},       // bad continuation
+        {"\xc1\xa9", std::nullopt},    // overlong form of U+0069
+        {"\xe9", std::nullopt},        // Latin-1 already, not UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const std::optional<std::string> latin1 = utf8_to_latin1(c.utf8);
+        EXPECT_EQ(latin1, c.latin1);
+        if (latin1) {
+            EXPECT_EQ(latin1_to_utf8(*latin1), c.utf8);
+        }
+    }
+    std::string every_byte;
+    for (int c = 0; c < 256; ++c) {
+        every_byte += static_cast<char>(c);
+    }
+    EXPECT_EQ(utf8_to_latin1(latin1_to_utf8(every_byte)), every_byte);
+}
+
+bool readable(int fd, std::chrono::milliseconds timeout) {
+    pollfd entry{fd, POLLIN, 0};
+    return poll(&entry, 1, static_cast<int>(timeout.count())) == 1;
+}
+
+ClipboardRequest request(ClipboardRequest::Kind kind, std::chrono::milliseconds timeout) {
+    ClipboardRequest r;
+    r.kind = kind;
+    r.deadline = Clock::now() + timeout;
+    return r;
+}
+
+TEST(ClipboardHandoff, AnswerReachesTheWaitingCaller) {
+    ClipboardHandoff handoff;
+    std::thread clipboard_thread([&] {
+        ASSERT_TRUE(readable(handoff.wake_fd(), 10'000ms));
+        std::optional<ClipboardRequest> taken = handoff.take_request();
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->kind, ClipboardRequest::Kind::Get);
+        EXPECT_FALSE(handoff.take_request());
+        handoff.answer({taken->id, true, "text"});
+    });
+    const std::optional<ClipboardAnswer> answer =
+        handoff.call(request(ClipboardRequest::Kind::Get, 10'000ms));
+    clipboard_thread.join();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->ok);
+    EXPECT_EQ(answer->text, "text");
+}
+
+TEST(ClipboardHandoff, CallerStopsAtTheDeadlineAndALateAnswerIsDropped) {
+    ClipboardHandoff handoff;
+    const auto start = Clock::now();
+    EXPECT_FALSE(handoff.call(request(ClipboardRequest::Kind::Get, 200ms)));
+    EXPECT_GE(Clock::now() - start, 200ms);
+
+    // The late answer to the first call must not pass for the answer to the next.
+    std::optional<ClipboardRequest> first = handoff.take_request();
+    ASSERT_TRUE(first);
+    std::thread clipboard_thread([&] {
+        handoff.answer({first->id, true, "late"});
+        ASSERT_TRUE(readable(handoff.wake_fd(), 10'000ms));
+        std::optional<ClipboardRequest> second = handoff.take_request();
+        ASSERT_TRUE(second);
+        handoff.answer({second->id, true, "current"});
+    });
+    const std::optional<ClipboardAnswer> answer =
+        handoff.call(request(ClipboardRequest::Kind::Get, 10'000ms));
+    clipboard_thread.join();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, "current");
+}
+
+TEST(ClipboardHandoff, PostedRequestsWakeTheClipboardThreadInOrder) {
+    ClipboardHandoff handoff;
+    EXPECT_FALSE(readable(handoff.wake_fd(), 0ms));
+    ClipboardRequest put = request(ClipboardRequest::Kind::Put, 1s);
+    put.text = "copied";
+    handoff.post(std::move(put));
+    handoff.post(request(ClipboardRequest::Kind::Shutdown, 1s));
+    EXPECT_TRUE(readable(handoff.wake_fd(), 0ms));
+    const std::optional<ClipboardRequest> first = handoff.take_request();
+    const std::optional<ClipboardRequest> second = handoff.take_request();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text, "copied");
+    EXPECT_EQ(second->kind, ClipboardRequest::Kind::Shutdown);
+    EXPECT_FALSE(handoff.take_request());
+    EXPECT_FALSE(readable(handoff.wake_fd(), 0ms));
+}
+
+}  // namespace
+}  // namespace hashgen
