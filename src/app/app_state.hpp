@@ -26,6 +26,8 @@ struct AppState {
     std::optional<std::string> error_message;
     std::string status_message;  // empty is shown as "Ready"
 
+    // Set and cleared through begin_file_hash / end_file_hash and
+    // begin_allocation / end_allocation (app/job_state.hpp) only.
     bool is_hashing = false;
     float progress_percent = 0.0f;
     std::optional<Clock::time_point> hash_start;

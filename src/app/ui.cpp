@@ -2,13 +2,13 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
+#include "app/text_box_edit.hpp"
 #include "app/wrapped_text_view.hpp"
 
 namespace hashgen {
@@ -26,21 +26,6 @@ void draw_text(std::string_view text) {
         ImGui::TextUnformatted("");
     } else {
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    }
-}
-
-// A focused text box edits its own copy of the text and writes it back every
-// frame, which would undo a change made elsewhere (a digest arriving from the
-// file worker while the user's cursor is in the output box). Let go of the box
-// when the field no longer holds what the box last wrote.
-void release_box_if_changed_elsewhere(const char* label, const std::string& text) {
-    const ImGuiID id = ImGui::GetID(label);
-    if (ImGui::GetActiveID() != id) {
-        return;
-    }
-    const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
-    if (state != nullptr && state->TextA.Data != nullptr && text != state->TextA.Data) {
-        ImGui::ClearActiveID();
     }
 }
 
@@ -233,8 +218,7 @@ bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
 void Ui::text_box(std::string_view id, std::string& text) {
     place();
     const std::string label = "##" + std::string(id);
-    release_box_if_changed_elsewhere(label.c_str(), text);
-    ImGui::InputText(label.c_str(), &text);
+    edit_text_box(label.c_str(), text, false, ImVec2(0.0f, 0.0f), clipboard_);
     record(WidgetKind::TextBox, text, {}, true, false, 0.0f, id);
 }
 
@@ -256,8 +240,7 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
         }
         return;
     }
-    release_box_if_changed_elsewhere(label.c_str(), text);
-    ImGui::InputTextMultiline(label.c_str(), &text, size);
+    edit_text_box(label.c_str(), text, true, size, clipboard_);
     view.after_editor();
     record(WidgetKind::MultilineTextBox, text, {}, true, false, static_cast<float>(visible_lines),
            id);

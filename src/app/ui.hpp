@@ -16,6 +16,8 @@ struct ImFont;
 
 namespace hashgen {
 
+class Clipboard;
+
 struct Rgb {
     std::uint8_t r = 0;
     std::uint8_t g = 0;
@@ -69,11 +71,12 @@ using WidgetRecordList = std::vector<WidgetRecord>;
 class Ui {
   public:
     // record may be null: then nothing is recorded. heading_font may be null:
-    // headings then use the current font. scale: pixels per point (the
-    // display's content scale), for the spaces given in points.
+    // headings then use the current font. clipboard serves the text boxes'
+    // clipboard shortcuts; without one they do nothing. scale: pixels per
+    // point (the display's content scale), for the spaces given in points.
     explicit Ui(WidgetRecordList* record = nullptr, ImFont* heading_font = nullptr,
-                float scale = 1.0f)
-        : record_(record), heading_font_(heading_font), scale_(scale) {}
+                Clipboard* clipboard = nullptr, float scale = 1.0f)
+        : record_(record), heading_font_(heading_font), clipboard_(clipboard), scale_(scale) {}
 
     void heading(std::string_view text);
     void label(std::string_view text, std::optional<Rgb> colour = std::nullopt);
@@ -109,6 +112,7 @@ class Ui {
 
     WidgetRecordList* record_;
     ImFont* heading_font_;
+    Clipboard* clipboard_;
     float scale_;
     bool next_same_line_ = false;
     bool placed_on_row_ = false;           // what the next record reports as same_line

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/format_duration.hpp"
+#include "app/job_state.hpp"
 #include "app/window_layout.hpp"
 #include "buffer/buffer_actions.hpp"
 
@@ -33,8 +34,7 @@ void take_allocation_outcome(AppState& state) {
     if (!outcome) {
         return;
     }
-    state.is_allocating = false;
-    state.allocation_receiver.reset();
+    end_allocation(state);
     state.buffer_status = outcome->message;
     if (outcome->success) {
         state.work_buffer.reset();  // the old block goes before the new one is kept
@@ -75,11 +75,7 @@ void take_file_hash_result(AppState& state, Clock::time_point now) {
     state.last_hash_duration = duration;
     const std::string elapsed = format_duration(duration);
 
-    state.is_hashing = false;
-    state.result_receiver.reset();
-    state.progress_receiver.reset();  // progress still queued is stale now
-    state.progress_percent = 0.0f;
-    state.hash_start.reset();
+    end_file_hash(state);
 
     if (auto* success = std::get_if<HashSucceeded>(&*result)) {
         state.output_text = std::move(success->digest_text);

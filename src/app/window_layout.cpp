@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/job_state.hpp"
 #include "screens/screens.hpp"
 
 namespace hashgen {
@@ -83,13 +84,8 @@ void change_mode(AppState& state, Mode mode) {
     state.error_message.reset();
     state.expected_hash.clear();
     state.compare_result.reset();
-    state.is_hashing = false;
-    state.result_receiver.reset();
-    state.progress_receiver.reset();
-    state.progress_percent = 0.0f;
-    state.is_allocating = false;
-    state.allocation_receiver.reset();
-    state.hash_start.reset();
+    end_file_hash(state);
+    end_allocation(state);
     state.last_hash_duration.reset();
     state.elapsed_text.clear();
     state.status_message = std::string("Switched to ") + mode_caption(mode) + " mode";

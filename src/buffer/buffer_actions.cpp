@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/detached_thread.hpp"
+#include "app/job_state.hpp"
 #include "buffer/allocation_worker.hpp"
 
 namespace hashgen {
@@ -27,11 +28,10 @@ void start_allocation(AppState& state) {
     }
     // The old block goes before the new one is asked for: one buffer at most.
     state.work_buffer.reset();
-    state.is_allocating = true;
     state.buffer_status = "Allocating " + std::to_string(mb) + " MB...";
 
     auto [sender, receiver] = make_channel<AllocationOutcome>();
-    state.allocation_receiver = std::move(receiver);
+    begin_allocation(state, std::move(receiver));
     auto job = std::make_unique<AllocationJob>(AllocationJob{std::move(sender), mb});
     try {
         start_detached(job, [](AllocationJob running) {
@@ -39,8 +39,7 @@ void start_allocation(AppState& state) {
         });
     } catch (const std::system_error& error) {
         // Nothing runs: undo the busy state so the user can try again.
-        state.is_allocating = false;
-        state.allocation_receiver.reset();
+        end_allocation(state);
         const std::string text =
             "Failed to allocate " + std::to_string(mb) +
             " MB: could not start the allocation thread: " + error.code().message() +

@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -28,6 +29,7 @@ std::uint64_t ClipboardHandoff::queue(ClipboardRequest request, bool awaited) {
         requests_.push_back(std::move(request));
         if (awaited) {
             awaited_ = id;
+            progressed_ = ClipboardRequest::Clock::now();
             answer_.reset();
         }
     }
@@ -39,9 +41,16 @@ std::uint64_t ClipboardHandoff::queue(ClipboardRequest request, bool awaited) {
 
 std::optional<ClipboardAnswer> ClipboardHandoff::call(ClipboardRequest request) {
     const auto deadline = request.deadline;
+    const auto stall_limit = request.stall_limit;
     queue(std::move(request), true);
     std::unique_lock lock(mutex_);
-    answered_.wait_until(lock, deadline, [&] { return answer_.has_value(); });
+    while (!answer_) {
+        const auto until = std::min(deadline, progressed_ + stall_limit);
+        if (ClipboardRequest::Clock::now() >= until) {
+            break;
+        }
+        answered_.wait_until(lock, until);
+    }
     awaited_ = 0;
     return std::exchange(answer_, std::nullopt);
 }
@@ -73,6 +82,14 @@ void ClipboardHandoff::answer(ClipboardAnswer answer) {
         answer_ = std::move(answer);
     }
     answered_.notify_all();
+}
+
+// No wake-up: the waiter sees the later time when its wait runs out.
+void ClipboardHandoff::progress(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    if (id == awaited_) {
+        progressed_ = ClipboardRequest::Clock::now();
+    }
 }
 
 }  // namespace hashgen

@@ -1,8 +1,8 @@
 #pragma once
 
 // How the UI thread hands clipboard requests to the clipboard thread and
-// waits, with a deadline, for the answer. The clipboard thread sleeps in
-// poll() on its X connection and on wake_fd(), which a request makes readable.
+// waits for the answer while it makes progress. The clipboard thread sleeps
+// in poll() on its X connection and on wake_fd(), which a request makes readable.
 
 #include <chrono>
 #include <condition_variable>
@@ -16,9 +16,11 @@ namespace hashgen {
 
 // Every wait of the clipboard has an end.
 struct ClipboardTimeouts {
-    // The longest the UI thread waits for a put or get; a read that another
-    // program has not finished by then fails.
+    // A put or get fails once the other program has sent nothing new for
+    // this long: it does not answer, or stalls between pieces.
     std::chrono::milliseconds request{2000};
+    // A transfer that keeps making progress still ends by then.
+    std::chrono::milliseconds transfer{60000};
     // How long a clipboard manager gets to take the text at shutdown.
     std::chrono::milliseconds manager{1000};
 };
@@ -28,9 +30,10 @@ struct ClipboardRequest {
     using Clock = std::chrono::steady_clock;
 
     Kind kind = Kind::Get;
-    std::string text;            // Put: the text to offer
-    Clock::time_point deadline;  // the requester stops waiting then
-    std::uint64_t id = 0;        // set by the handoff
+    std::string text;               // Put: the text to offer
+    Clock::duration stall_limit{};  // the requester stops once nothing new came for this long
+    Clock::time_point deadline;     // and at the latest then
+    std::uint64_t id = 0;           // set by the handoff
 };
 
 struct ClipboardAnswer {
@@ -46,8 +49,9 @@ class ClipboardHandoff {
     ClipboardHandoff(const ClipboardHandoff&) = delete;
     ClipboardHandoff& operator=(const ClipboardHandoff&) = delete;
 
-    // Requester side, one thread. Queues the request and waits for its answer until the
-    // request's deadline; nullopt when none came in time (a late answer is dropped).
+    // Requester side, one thread. Queues the request and waits for its answer until
+    // neither the answer nor progress() came for the request's stall_limit, or its
+    // deadline has passed; nullopt when none came in time (a late answer is dropped).
     std::optional<ClipboardAnswer> call(ClipboardRequest request);
     // Queues the request without waiting for an answer.
     void post(ClipboardRequest request);
@@ -57,6 +61,8 @@ class ClipboardHandoff {
     // The oldest queued request; nullopt when none is left.
     std::optional<ClipboardRequest> take_request();
     void answer(ClipboardAnswer answer);
+    // The request `id` moved on (another program sent a piece): its requester waits on.
+    void progress(std::uint64_t id);
 
   private:
     std::uint64_t queue(ClipboardRequest request, bool awaited);
@@ -66,7 +72,8 @@ class ClipboardHandoff {
     std::condition_variable answered_;
     std::deque<ClipboardRequest> requests_;
     std::optional<ClipboardAnswer> answer_;
-    std::uint64_t awaited_ = 0;  // the id call() waits for; 0: none
+    std::uint64_t awaited_ = 0;                         // the id call() waits for; 0: none
+    std::chrono::steady_clock::time_point progressed_;  // the awaited request's last sign of life
     std::uint64_t last_id_ = 0;
 };
 

@@ -85,7 +85,7 @@ void ClipboardService::start_read(const ClipboardRequest& request, ClipboardHand
                         text != nullptr ? std::optional<std::string>(*text) : std::nullopt});
     } else {
         // A read still running was given up by its requester.
-        reader_.start(request.id, x_->atoms().clipboard, request.deadline);
+        reader_.start(request.id, x_->atoms().clipboard, request.stall_limit, request.deadline);
     }
 }
 
@@ -93,11 +93,18 @@ void ClipboardService::on_event(const XEvent& event, ClipboardHandoff& handoff) 
     if (server_.handle(event)) {
         return;
     }
-    if (reader_.handle(event)) {
-        std::optional<std::string> text = reader_.take_result();
-        const bool ok = text.has_value();
-        handoff.answer({reader_.id(), ok, std::move(text)});
-        return;
+    switch (reader_.handle(event)) {
+        case SelectionReader::Step::NotOurs:
+            break;
+        case SelectionReader::Step::Progressed:
+            handoff.progress(reader_.id());
+            return;
+        case SelectionReader::Step::Ended: {
+            std::optional<std::string> text = reader_.take_result();
+            const bool ok = text.has_value();
+            handoff.answer({reader_.id(), ok, std::move(text)});
+            return;
+        }
     }
     if (save_deadline_ && event.type == SelectionNotify &&
         event.xselection.requestor == x_->window() &&

@@ -17,9 +17,12 @@ constexpr long kReadUnits = 1L << 20;
 
 }  // namespace
 
-void SelectionReader::start(std::uint64_t id, XId selection, Clock::time_point deadline) {
+void SelectionReader::start(std::uint64_t id, XId selection, Clock::duration stall_limit,
+                            Clock::time_point deadline) {
     id_ = id;
     selection_ = selection;
+    stall_limit_ = stall_limit;
+    stalled_at_ = Clock::now() + stall_limit;
     deadline_ = deadline;
     received_.clear();
     result_.reset();
@@ -37,18 +40,25 @@ void SelectionReader::request(XId target) {
     XFlush(x_.display());
 }
 
-bool SelectionReader::handle(const XEvent& event) {
+SelectionReader::Step SelectionReader::handle(const XEvent& event) {
+    bool ended = false;
     if (state_ == State::Converting && event.type == SelectionNotify &&
         event.xselection.requestor == x_.window() && event.xselection.selection == selection_ &&
         event.xselection.target == target_ && not_before(event.xselection.time, time_)) {
-        return on_notify(event);
+        ended = on_notify(event);
+    } else if (state_ == State::Pieces && event.type == PropertyNotify &&
+               event.xproperty.window == x_.window() &&
+               event.xproperty.atom == x_.atoms().transfer &&
+               event.xproperty.state == PropertyNewValue) {
+        ended = on_piece();
+    } else {
+        return Step::NotOurs;
     }
-    if (state_ == State::Pieces && event.type == PropertyNotify &&
-        event.xproperty.window == x_.window() && event.xproperty.atom == x_.atoms().transfer &&
-        event.xproperty.state == PropertyNewValue) {
-        return on_piece();
+    if (ended) {
+        return Step::Ended;
     }
-    return false;
+    stalled_at_ = Clock::now() + stall_limit_;
+    return Step::Progressed;
 }
 
 bool SelectionReader::on_notify(const XEvent& event) {
@@ -141,7 +151,8 @@ bool SelectionReader::finish(std::optional<std::string> result) {
 }
 
 bool SelectionReader::expire(Clock::time_point now) {
-    if ((state_ != State::Converting && state_ != State::Pieces) || now < deadline_) {
+    const std::optional<Clock::time_point> due = deadline();
+    if (!due || now < *due) {
         return false;
     }
     XDeleteProperty(x_.display(), x_.window(), x_.atoms().transfer);
@@ -150,7 +161,7 @@ bool SelectionReader::expire(Clock::time_point now) {
 
 std::optional<SelectionReader::Clock::time_point> SelectionReader::deadline() const {
     if (state_ == State::Converting || state_ == State::Pieces) {
-        return deadline_;
+        return std::min(stalled_at_, deadline_);
     }
     return std::nullopt;
 }

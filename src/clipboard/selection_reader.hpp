@@ -2,7 +2,8 @@
 
 // Reads another program's CLIPBOARD text (ICCCM requestor): asks for
 // UTF8_STRING, then STRING (Latin-1, converted), and takes large texts in
-// pieces (INCR). One read at a time, abandoned at its deadline.
+// pieces (INCR). One read at a time, abandoned when the owner stalls or at
+// its deadline.
 
 #include <chrono>
 #include <cstdint>
@@ -23,15 +24,19 @@ class SelectionReader {
 
     explicit SelectionReader(X11Connection& connection) : x_(connection) {}
 
-    // Starts reading `selection`'s owner's text; `id` comes back with the result.
-    void start(std::uint64_t id, XId selection, Clock::time_point deadline);
+    enum class Step { NotOurs, Progressed, Ended };
+
+    // Starts reading `selection`'s owner's text; `id` comes back with the
+    // result. The read fails once the owner has sent nothing for stall_limit,
+    // and at the deadline.
+    void start(std::uint64_t id, XId selection, Clock::duration stall_limit,
+               Clock::time_point deadline);
     bool active() const { return state_ != State::Idle; }
     std::uint64_t id() const { return id_; }
 
-    // Handles the event if it belongs to the read. Returns true once the
-    // read has ended, its result in result().
-    bool handle(const _XEvent& event);
-    // Ends the read if its deadline has passed; true if it ended.
+    // Handles the event if it belongs to the read. Ended: its result is in take_result().
+    Step handle(const _XEvent& event);
+    // Ends the read if the owner stalled or its deadline has passed; true if it ended.
     bool expire(Clock::time_point now);
     std::optional<Clock::time_point> deadline() const;
 
@@ -58,6 +63,8 @@ class SelectionReader {
     XId time_ = 0;
     XId pieces_type_ = 0;
     std::size_t announced_ = 0;  // the size an INCR owner announced
+    Clock::duration stall_limit_{};
+    Clock::time_point stalled_at_;  // the read fails then unless the owner sends more
     Clock::time_point deadline_;
     std::string received_;
     std::optional<std::string> result_;

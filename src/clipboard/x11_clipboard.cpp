@@ -34,7 +34,8 @@ ClipboardRequest X11Clipboard::request(ClipboardRequest::Kind kind, std::string 
     ClipboardRequest request;
     request.kind = kind;
     request.text = std::move(text);
-    request.deadline = ClipboardRequest::Clock::now() + timeouts_.request;
+    request.stall_limit = timeouts_.request;
+    request.deadline = ClipboardRequest::Clock::now() + timeouts_.transfer;
     return request;
 }
 

@@ -13,8 +13,9 @@ class ClipboardService;
 
 // The X clipboard (the CLIPBOARD selection, text only), served from a
 // thread with its own X connection: other programs are answered while the
-// UI thread is busy or blocked in a dialog, and the UI thread never waits
-// for another program longer than timeouts.request.
+// UI thread is busy or blocked in a dialog, and the UI thread waits for
+// another program only while it keeps sending: at most timeouts.request
+// without a new piece, and timeouts.transfer in all.
 class X11Clipboard final : public Clipboard {
   public:
     // display_name nullptr: $DISPLAY. Without a connection every put and get fails.

@@ -42,9 +42,10 @@ class DigestState::Engine {
 
 namespace {
 
-// OpenSSL 3 EVP: the fastest packaged MD5, SHA-2 (SHA-NI, AVX2) and
-// BLAKE2b-512 here (about twice libgcrypt's, libsodium's and libb2's); see
-// bench/digest/compare.sh.
+// OpenSSL 3 EVP serves MD5, SHA-224/256/384/512 and BLAKE2b-512: its
+// assembly uses the SHA extensions and vector units of the CPU it runs on.
+// Each algorithm goes to the library bench/digest/compare.sh favours on this
+// kind of machine; the README keeps its figures.
 class EvpEngine final : public DigestState::Engine {
   public:
     explicit EvpEngine(const EVP_MD* md) : context_(EVP_MD_CTX_new()) {
@@ -75,8 +76,9 @@ class EvpEngine final : public DigestState::Engine {
     EVP_MD_CTX* context_;
 };
 
-// libgcrypt: the fastest packaged SHA-1 (SHA-NI, ~3 % ahead of OpenSSL) and
-// SHA-3 (AVX-512 Keccak, 5-15 % ahead) here.
+// libgcrypt serves SHA3-256 and SHA3-512 (its Keccak has vector-unit code)
+// and SHA-1: bench/digest/compare.sh puts it level with or ahead of OpenSSL
+// for them.
 class GcryptEngine final : public DigestState::Engine {
   public:
     explicit GcryptEngine(int algorithm) : algorithm_(algorithm) {
@@ -107,8 +109,9 @@ class GcryptEngine final : public DigestState::Engine {
     gcry_md_hd_t handle_ = nullptr;
 };
 
-// ISA-L's folding (VPCLMULQDQ) CRC-32 in its gzip / ISO-HDLC form: twice
-// libgcrypt's and libdeflate's, six times zlib's.
+// ISA-L serves CRC-32 in its gzip / ISO-HDLC form: it folds the input with
+// carry-less multiplication, well ahead of the other packaged CRC-32s
+// (libgcrypt, libdeflate, zlib) in bench/digest/compare.sh.
 class Crc32Engine final : public DigestState::Engine {
   public:
     void feed(std::span<const std::byte> bytes) override {

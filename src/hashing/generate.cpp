@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/detached_thread.hpp"
+#include "app/job_state.hpp"
 #include "hashing/file_worker.hpp"
 
 namespace hashgen {
@@ -43,18 +44,12 @@ void generate_from_file(AppState& state, HashAlgorithm algorithm, Clock::time_po
 
     auto [result_sender, result_receiver] = make_channel<FileHashResult>();
     auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
-    state.result_receiver = std::move(result_receiver);
-    state.progress_receiver = std::move(progress_receiver);
 
     // Kept so a refused thread can leave the record as it was.
     std::optional<Clock::duration> earlier_duration = state.last_hash_duration;
     std::string earlier_elapsed_text = state.elapsed_text;
 
-    state.is_hashing = true;
-    state.progress_percent = 0.0f;
-    state.hash_start = now;
-    state.last_hash_duration.reset();
-    state.elapsed_text = "0s";
+    begin_file_hash(state, std::move(result_receiver), std::move(progress_receiver), now);
     state.status_message = "Generating " + std::string(display_name(algorithm)) + " hash... 0%";
 
     auto job =
@@ -68,10 +63,7 @@ void generate_from_file(AppState& state, HashAlgorithm algorithm, Clock::time_po
     } catch (const std::system_error& error) {
         // Nothing runs: give the buffer back and leave no job half-started.
         state.work_buffer = std::move(job->buffer);
-        state.result_receiver.reset();
-        state.progress_receiver.reset();
-        state.is_hashing = false;
-        state.hash_start.reset();
+        end_file_hash(state);
         state.last_hash_duration = earlier_duration;
         state.elapsed_text = std::move(earlier_elapsed_text);
         state.error_message = "Could not start the hashing thread: " + error.code().message() +

@@ -73,7 +73,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
 
         imgui.begin_frame();
         widgets.clear();
-        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, scale);
+        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard, scale);
         FrameContext frame{ui, clipboard, file_dialog, Clock::now()};
         frame.dropped_file = std::exchange(events.dropped_file, std::nullopt);
         update(state, frame);

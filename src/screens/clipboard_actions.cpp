@@ -1,5 +1,7 @@
 #include "screens/clipboard_actions.hpp"
 
+#include "app/utf8_text.hpp"
+
 namespace hashgen {
 
 namespace {
@@ -29,7 +31,9 @@ void paste_into_input(AppState& state, Clipboard& clipboard) {
     if (!text) {
         return;
     }
-    state.input_text = std::move(*text);
+    // Ill-formed UTF-8 from another program becomes U+FFFD here, so the field
+    // holds exactly what its box shows.
+    state.input_text = showable_utf8(*text);
     state.status_message = "Pasted into input";
 }
 

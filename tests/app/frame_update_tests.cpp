@@ -8,7 +8,7 @@
 #include "app/channel.hpp"
 #include "app/messages.hpp"
 #include "buffer/work_buffer.hpp"
-#include "support/fake_file_hash.hpp"
+#include "support/fake_jobs.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {
@@ -25,12 +25,8 @@ FakeHashJob start_fake_hash(AppState& state, Clock::time_point start) {
 }
 
 Sender<AllocationOutcome> start_fake_allocation(AppState& state) {
-    auto [sender, receiver] = make_channel<AllocationOutcome>();
-    state.mode = Mode::Settings;
-    state.is_allocating = true;
-    state.work_buffer.reset();
-    state.allocation_receiver = std::move(receiver);
-    return std::move(sender);
+    state.mode = Mode::Settings;  // where allocations run
+    return test_support::start_fake_allocation(state);
 }
 
 WorkBuffer buffer_of_mb(std::uint64_t mb) {

@@ -39,8 +39,8 @@ TEST(WidgetLayer, DisabledWidgetsIgnoreClicks) {
     ASSERT_TRUE(ui.click("Go"));
     ASSERT_TRUE(ui.click("Pick"));
     EXPECT_EQ(clicks, 0);
-    EXPECT_FALSE(ui.find("Go")->enabled);
-    EXPECT_FALSE(ui.find("Pick")->enabled);
+    EXPECT_FALSE(ui.must_find("Go").enabled);
+    EXPECT_FALSE(ui.must_find("Pick").enabled);
 }
 
 TEST(WidgetLayer, SelectableReportsItsClickAndState) {
@@ -54,13 +54,13 @@ TEST(WidgetLayer, SelectableReportsItsClickAndState) {
         draw.label("after");
     });
     ui.frame();
-    EXPECT_FALSE(ui.find("16 MB")->selected);
+    EXPECT_FALSE(ui.must_find("16 MB").selected);
     // As wide as its text, so the rest of the row stays free.
-    EXPECT_LT(ui.find("16 MB")->rect.width, 100.0f);
+    EXPECT_LT(ui.must_find("16 MB").rect.width, 100.0f);
     ASSERT_TRUE(ui.click("16 MB"));
     EXPECT_TRUE(chosen);
     ui.frame();
-    EXPECT_TRUE(ui.find("16 MB")->selected);
+    EXPECT_TRUE(ui.must_find("16 MB").selected);
 }
 
 TEST(WidgetLayer, SpacesWidenTheUsualGapByTheirSize) {
@@ -77,19 +77,19 @@ TEST(WidgetLayer, SpacesWidenTheUsualGapByTheirSize) {
         draw.label("next");
     });
     ui.frame();
-    const float row_step = ui.find("b")->rect.y - ui.find("a")->rect.y;
-    EXPECT_FLOAT_EQ(ui.find("c")->rect.y - ui.find("b")->rect.y, row_step + 15.0f);
+    const float row_step = ui.must_find("b").rect.y - ui.must_find("a").rect.y;
+    EXPECT_FLOAT_EQ(ui.must_find("c").rect.y - ui.must_find("b").rect.y, row_step + 15.0f);
 
-    const WidgetRecord& left = *ui.find("left");
-    const WidgetRecord& right = *ui.find("right");
-    const WidgetRecord& next = *ui.find("next");
+    const WidgetRecord& left = ui.must_find("left");
+    const WidgetRecord& right = ui.must_find("right");
+    const WidgetRecord& next = ui.must_find("next");
     const float default_gap = next.rect.x - (right.rect.x + right.rect.width);
     EXPECT_FLOAT_EQ(right.rect.x - (left.rect.x + left.rect.width), default_gap + 10.0f);
     EXPECT_FLOAT_EQ(right.rect.y, left.rect.y);
     EXPECT_TRUE(right.same_line);
     EXPECT_TRUE(next.same_line);
     EXPECT_FALSE(left.same_line);
-    EXPECT_FLOAT_EQ(ui.find_all(WidgetKind::Space)[0]->value, 15.0f);
+    EXPECT_FLOAT_EQ(ui.must_find_nth(WidgetKind::Space, 0).value, 15.0f);
 }
 
 TEST(WidgetLayer, ColourIsRecordedOnlyWhenNamed) {
@@ -101,9 +101,9 @@ TEST(WidgetLayer, ColourIsRecordedOnlyWhenNamed) {
         draw.label(std::string_view{});  // an empty line, not a crash
     });
     ui.frame();
-    EXPECT_FALSE(ui.find("plain")->colour.has_value());
-    EXPECT_EQ(ui.find("ok")->colour, kGreen);
-    EXPECT_EQ(ui.find("bad")->colour, kRed);
+    EXPECT_FALSE(ui.must_find("plain").colour.has_value());
+    EXPECT_EQ(ui.must_find("ok").colour, kGreen);
+    EXPECT_EQ(ui.must_find("bad").colour, kRed);
     EXPECT_EQ(ui.widgets().back().text, "");
 }
 
@@ -117,16 +117,16 @@ TEST(WidgetLayer, TextBoxesEditTheirStringAndKeepTheirHeight) {
     });
     ASSERT_TRUE(ui.type_into("line", "c✓"));
     EXPECT_EQ(line, "abc✓");
-    EXPECT_EQ(ui.find_text_box("line")->text, "abc✓");
+    EXPECT_EQ(ui.must_find_text_box("line").text, "abc✓");
     ASSERT_TRUE(ui.type_into("lines", "one\ntwo"));
     EXPECT_EQ(lines, "one\ntwo");
 
     const ImGuiStyle& style = ImGui::GetStyle();
     // A single-line box is one text line plus the frame padding.
-    const float line_height = ui.find_text_box("line")->rect.height - 2 * style.FramePadding.y;
-    EXPECT_NEAR(ui.find_text_box("lines")->rect.height, 4 * line_height + 2 * style.FramePadding.y,
-                0.01f);
-    EXPECT_EQ(ui.find_text_box("lines")->kind, WidgetKind::MultilineTextBox);
+    const float line_height = ui.must_find_text_box("line").rect.height - 2 * style.FramePadding.y;
+    EXPECT_NEAR(ui.must_find_text_box("lines").rect.height,
+                4 * line_height + 2 * style.FramePadding.y, 0.01f);
+    EXPECT_EQ(ui.must_find_text_box("lines").kind, WidgetKind::MultilineTextBox);
 }
 
 // A digest that arrives while the cursor sits in the box must not be
@@ -145,7 +145,7 @@ TEST(WidgetLayer, FocusedTextBoxShowsAChangeMadeElsewhere) {
         field = "new digest";
         ui.frames(2);
         EXPECT_EQ(field, "new digest") << id;
-        EXPECT_EQ(ui.find_text_box(id)->text, "new digest") << id;
+        EXPECT_EQ(ui.must_find_text_box(id).text, "new digest") << id;
         ASSERT_TRUE(ui.type_into(id, "!"));  // still editable afterwards
         EXPECT_EQ(field, "new digest!") << id;
     }
@@ -161,7 +161,7 @@ TEST(WidgetLayer, RowLabelCanSitOnTheTextLineOfItsTextBox) {
         draw.text_box("expected", expected);
     });
     ui.frame();
-    EXPECT_FLOAT_EQ(ui.find("Expected:")->rect.y - ui.find_text_box("expected")->rect.y,
+    EXPECT_FLOAT_EQ(ui.must_find("Expected:").rect.y - ui.must_find_text_box("expected").rect.y,
                     ImGui::GetStyle().FramePadding.y);
 }
 
@@ -177,15 +177,15 @@ TEST(WidgetLayer, ColumnSitsOnTheRowItFollows) {
         draw.label("below");
     });
     ui.frame();
-    const WidgetRecord& copy = *ui.find("Copy");
-    const WidgetRecord& paste = *ui.find("Paste");
+    const WidgetRecord& copy = ui.must_find("Copy");
+    const WidgetRecord& paste = ui.must_find("Paste");
     EXPECT_TRUE(copy.same_line);
     EXPECT_FALSE(paste.same_line);
     EXPECT_FLOAT_EQ(copy.rect.x, paste.rect.x);
     EXPECT_GT(paste.rect.y, copy.rect.y);
-    EXPECT_GT(copy.rect.x, ui.find("box")->rect.x);
-    EXPECT_FALSE(ui.find("below")->same_line);
-    EXPECT_GT(ui.find("below")->rect.y, paste.rect.y);
+    EXPECT_GT(copy.rect.x, ui.must_find("box").rect.x);
+    EXPECT_FALSE(ui.must_find("below").same_line);
+    EXPECT_GT(ui.must_find("below").rect.y, paste.rect.y);
 }
 
 TEST(WidgetLayer, ProgressBarAndSpinnerAreRecorded) {
@@ -195,7 +195,7 @@ TEST(WidgetLayer, ProgressBarAndSpinnerAreRecorded) {
         draw.spinner();
     });
     ui.frames(3);  // the animation runs across frames
-    const WidgetRecord& bar = *ui.find_all(WidgetKind::ProgressBar).at(0);
+    const WidgetRecord& bar = ui.must_find_nth(WidgetKind::ProgressBar, 0);
     EXPECT_EQ(bar.text, "25%");
     EXPECT_FLOAT_EQ(bar.value, 0.25f);
     EXPECT_GT(bar.rect.width, 500.0f);  // the full width of the window's content

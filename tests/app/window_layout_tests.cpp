@@ -11,6 +11,7 @@
 #include "app/window_layout.hpp"
 #include "buffer/work_buffer.hpp"
 #include "support/expected_widgets.hpp"
+#include "support/fake_jobs.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {
@@ -186,22 +187,15 @@ TEST(ModeTabs, ClickOnTheCurrentTabChangesNothing) {
 
 TEST(ModeTabs, ModeChangeEndsRunningJobsOnTheUiSide) {
     AppState state;
-    auto [result_sender, result_receiver] = make_channel<FileHashResult>();
-    auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
-    auto [allocation_sender, allocation_receiver] = make_channel<AllocationOutcome>();
-    state.is_hashing = true;
-    state.hash_start = Clock::now();
+    test_support::FakeFileHash hash = test_support::start_fake_file_hash(state, Clock::now());
     state.progress_percent = 30.0f;
-    state.result_receiver = std::move(result_receiver);
-    state.progress_receiver = std::move(progress_receiver);
-    state.is_allocating = true;
-    state.allocation_receiver = std::move(allocation_receiver);
+    Sender<AllocationOutcome> allocation = test_support::start_fake_allocation(state);
 
     change_mode(state, Mode::Settings);
     expect_reset_for_new_mode(state, Mode::Settings, "Switched to Settings mode");
-    EXPECT_FALSE(result_sender.send(HashSucceeded{"00"}));
-    EXPECT_FALSE(progress_sender.send({40.0f}));
-    EXPECT_FALSE(allocation_sender.send({false, "late", std::nullopt}));
+    EXPECT_FALSE(hash.result.send(HashSucceeded{"00"}));
+    EXPECT_FALSE(hash.progress.send({40.0f}));
+    EXPECT_FALSE(allocation.send({false, "late", std::nullopt}));
 }
 
 struct BusyCase {
@@ -220,21 +214,16 @@ TEST(ModeTabs, LockedWithANoticeWhileWorkRuns) {
     for (const BusyCase& busy : cases) {
         SCOPED_TRACE(busy.notice);
         HeadlessUi ui;
-        auto [result_sender, result_receiver] = make_channel<FileHashResult>();
-        auto [progress_sender, progress_receiver] = make_channel<ProgressUpdate>();
-        auto [allocation_sender, allocation_receiver] = make_channel<AllocationOutcome>();
         AppState& state = ui.state;
         state.mode = busy.mode;
         state.status_message = "busy";
+        std::optional<test_support::FakeFileHash> hash;
+        std::optional<Sender<AllocationOutcome>> allocation;
         if (busy.hashing) {
-            state.is_hashing = true;
-            state.hash_start = ui.now;
-            state.result_receiver = std::move(result_receiver);
-            state.progress_receiver = std::move(progress_receiver);
+            hash = test_support::start_fake_file_hash(state, ui.now);
         }
         if (busy.allocating) {
-            state.is_allocating = true;
-            state.allocation_receiver = std::move(allocation_receiver);
+            allocation = test_support::start_fake_allocation(state);
         }
         ui.frame();
 

@@ -31,7 +31,7 @@ TEST(WrappedTextBox, EveryDigestIsWhollyVisibleInTheOutputBox) {
         ui.frame();
         const std::string digest = digest_text(algorithm, std::string_view("abc"));
         ASSERT_EQ(ui.state.output_text, digest) << name;
-        const WidgetRecord& box = *ui.find_text_box("output");
+        const WidgetRecord& box = ui.must_find_text_box("output");
         EXPECT_EQ(joined(box.lines), digest) << name;
         EXPECT_LE(box.lines.size(), 4u) << name;
         const ImVec2 padding = ImGui::GetStyle().FramePadding;
@@ -43,8 +43,8 @@ TEST(WrappedTextBox, EveryDigestIsWhollyVisibleInTheOutputBox) {
             EXPECT_LE(line.rect.y + line.rect.height, box.rect.y + box.rect.height) << name;
         }
     }
-    EXPECT_EQ(ui.state.output_text.size(), 128u);        // the longest digest came last
-    EXPECT_EQ(ui.find_text_box("output")->value, 4.0f);  // in a box four lines high
+    EXPECT_EQ(ui.state.output_text.size(), 128u);            // the longest digest came last
+    EXPECT_EQ(ui.must_find_text_box("output").value, 4.0f);  // in a box four lines high
 }
 
 constexpr std::size_t kLastLine = ~std::size_t{0};
@@ -74,7 +74,7 @@ TEST(WrappedTextBox, ClickPutsTheEditorsCursorWhereItLanded) {
         std::string field = test.text;
         ui.replace_update([&](Ui& draw) { draw.multiline_text_box("box", field, 4); });
         ui.frame();
-        const WidgetRecord box = *ui.find_text_box("box");
+        const WidgetRecord box = ui.must_find_text_box("box");
         const std::size_t clicked = test.line == kLastLine ? box.lines.size() - 1 : test.line;
         ASSERT_GT(box.lines.size(), clicked) << test.name;
         // Where the clicked line starts in the field.
@@ -107,7 +107,8 @@ TEST(WrappedTextBox, ClickPutsTheEditorsCursorWhereItLanded) {
         ui.frame();
         expected.insert(start + bytes + 1, "é");
         EXPECT_EQ(field, expected) << test.name;
-        EXPECT_TRUE(ui.find_text_box("box")->lines.empty()) << test.name << ": the editor is shown";
+        EXPECT_TRUE(ui.must_find_text_box("box").lines.empty())
+            << test.name << ": the editor is shown";
     }
 }
 
@@ -129,8 +130,8 @@ TEST(WrappedTextBox, TabHandsTheBoxToTheEditorAndAClickElsewhereTakesItBack) {
 
     ASSERT_TRUE(ui.click("elsewhere"));
     ui.frame();
-    EXPECT_EQ(ui.find_text_box("lines")->lines.size(), 1u);
-    EXPECT_EQ(ui.find_text_box("lines")->lines.at(0).text, "xabc");
+    EXPECT_EQ(ui.must_find_text_box("lines").lines.size(), 1u);
+    EXPECT_EQ(ui.must_find_text_box("lines").lines.at(0).text, "xabc");
 }
 
 // The layout itself, against the real font.

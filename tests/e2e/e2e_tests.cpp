@@ -19,9 +19,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "buffer/work_buffer.hpp"
@@ -209,6 +209,34 @@ void PrintTo(const Road& road, std::ostream* out) {
 
 class FileHashRoad : public EndToEnd, public ::testing::WithParamInterface<Road> {};
 
+// A frame of a running file hash, piece by piece: the bar, the tab lock, the
+// running time, the disabled tabs and button, the status line.
+void expect_running_job_shown(const WidgetRecordList& w, std::string_view algorithm) {
+    const auto bar = std::find_if(w.begin(), w.end(), [](const WidgetRecord& r) {
+        return r.kind == WidgetKind::ProgressBar;
+    });
+    ASSERT_NE(bar, w.end()) << "no progress bar";
+    EXPECT_TRUE(bar->text.ends_with('%')) << bar->text;
+    const auto lock =
+        find_widget(w, WidgetKind::Label, "\u26a0 Tab switching disabled during hashing");
+    ASSERT_TRUE(lock) << "no tab lock notice";
+    EXPECT_EQ(lock->colour, kYellow);
+    const auto timer = label_starting(w, "\u23f1 ");
+    ASSERT_TRUE(timer) << "no timing label";
+    EXPECT_EQ(timer->colour, kYellow);
+    EXPECT_FALSE(timer->text.starts_with("\u23f1 Completed")) << timer->text;
+    for (const char* tab : {"Text Hash", "File Hash", "Settings"}) {
+        const auto t = find_widget(w, WidgetKind::Selectable, tab);
+        ASSERT_TRUE(t) << tab;
+        EXPECT_FALSE(t->enabled) << tab;
+    }
+    const auto button = find_widget(w, WidgetKind::Button, algorithm);
+    ASSERT_TRUE(button) << algorithm;
+    EXPECT_FALSE(button->enabled) << algorithm;
+    EXPECT_TRUE(status_text(w).value_or("").starts_with("Generating hash... "))
+        << status_text(w).value_or("");
+}
+
 TEST_P(FileHashRoad, DigestMatchesAnotherToolAndTheBufferIsReadyAgain) {
     const Road& road = GetParam();
     TempDir folder;
@@ -228,26 +256,21 @@ TEST_P(FileHashRoad, DigestMatchesAnotherToolAndTheBufferIsReadyAgain) {
     app.click(WidgetKind::Button, road.algorithm);
 
     if (road.sparse) {
-        // Waited for as one frame, so every piece is seen together.
+        // One frame with progress shown, so every piece is seen together.
+        WidgetRecordList running;
         EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
             const auto bar = std::find_if(w.begin(), w.end(), [](const WidgetRecord& r) {
                 return r.kind == WidgetKind::ProgressBar;
             });
-            const auto lock =
-                find_widget(w, WidgetKind::Label, "\u26a0 Tab switching disabled during hashing");
-            const auto timer = label_starting(w, "\u23f1 ");
-            const bool tabs_locked = std::ranges::all_of(
-                std::array{"Text Hash", "File Hash", "Settings"}, [&](const char* tab) {
-                    const auto t = find_widget(w, WidgetKind::Selectable, tab);
-                    return t && !t->enabled;
-                });
-            const auto button = find_widget(w, WidgetKind::Button, road.algorithm);
-            return bar != w.end() && bar->value > 0.0f && bar->text.ends_with('%') && lock &&
-                   lock->colour == kYellow && timer && timer->colour == kYellow &&
-                   !timer->text.starts_with("\u23f1 Completed") && tabs_locked && button &&
-                   !button->enabled &&
-                   status_text(w).value_or("").starts_with("Generating hash... ");
-        })) << "the running job is not shown as expected";
+            if (bar == w.end() || bar->value <= 0.0f) {
+                return false;
+            }
+            running = w;
+            return true;
+        })) << "no frame showed the job's progress";
+        if (!running.empty()) {
+            expect_running_job_shown(running, road.algorithm);
+        }
     }
 
     const std::string expected = reference.get();
@@ -392,7 +415,9 @@ TEST_F(EndToEnd, AllocatingTwoGigabytesLocksTheTabs) {
                                       "\u26a0 Tab switching disabled during memory allocation");
         ASSERT_TRUE(lock);
         EXPECT_EQ(lock->colour, kYellow);
-        EXPECT_EQ(find_widget(busy, WidgetKind::Label, "Allocating memory...")->colour, kYellow);
+        const auto allocating = find_widget(busy, WidgetKind::Label, "Allocating memory...");
+        ASSERT_TRUE(allocating) << "Allocating memory...";
+        EXPECT_EQ(allocating->colour, kYellow);
         EXPECT_TRUE(has(busy, WidgetKind::Label, "Allocating..."));
         EXPECT_TRUE(has(busy, WidgetKind::Label, "Allocating 2048 MB..."));
         EXPECT_EQ(std::ranges::count_if(
@@ -639,10 +664,12 @@ class ScreenshotFolder {
 };
 
 // Pixels close to the colour: antialiased text is only partly covered.
-std::size_t pixels_near(const LoadedImage& image, Rgb colour) {
+std::size_t pixels_near(const LoadedImage& image, Rgb colour, int tolerance = 40) {
     std::size_t count = 0;
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-        const auto near = [](std::uint8_t a, std::uint8_t b) { return std::abs(a - b) < 40; };
+        const auto near = [&](std::uint8_t a, std::uint8_t b) {
+            return std::abs(a - b) < tolerance;
+        };
         if (near(image.rgba[i], colour.r) && near(image.rgba[i + 1], colour.g) &&
             near(image.rgba[i + 2], colour.b)) {
             ++count;
@@ -653,14 +680,22 @@ std::size_t pixels_near(const LoadedImage& image, Rgb colour) {
 
 void expect_screenshot(const XvfbSession& x, ProbeApp& app, const std::filesystem::path& png,
                        Rgb colour_shown) {
-    // The pointer goes to an empty corner so no button is drawn hovered.
+    // The pointer goes to an empty corner; the picture is taken once the
+    // window has redrawn without a hovered button (the dark style's
+    // ButtonHovered, 66 150 250).
+    constexpr Rgb kHoveredButton{66, 150, 250};
     const ScreenRect window = app.client_rect();
     run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
                  std::to_string(window.y + window.height - 10)},
                 x.environment());
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(screenshot(x, window, png));
-    const auto image = load_png(png);
+    std::optional<LoadedImage> image;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            image = screenshot(x, window, png) ? load_png(png) : std::nullopt;
+            return image && pixels_near(*image, kHoveredButton, 12) < 20;
+        },
+        kWindowTimeout, 50ms))
+        << "a button is still drawn hovered";
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 550);
     EXPECT_EQ(image->height, 600);

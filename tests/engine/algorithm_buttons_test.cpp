@@ -11,6 +11,7 @@
 #include "buffer/work_buffer.hpp"
 #include "hashing/hash_algorithm.hpp"
 #include "support/expected_widgets.hpp"
+#include "support/fake_jobs.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_dir.hpp"
 
@@ -62,7 +63,7 @@ TEST(AlgorithmButtonBlock, LabelThenThreeRowsSpacedByFivePoints) {
 TEST(AlgorithmButtonBlock, EveryButtonIsDisabledWhileAFileHashRuns) {
     HeadlessUi ui;
     show_block_only(ui);
-    ui.state.is_hashing = true;
+    test_support::FakeFileHash job = test_support::start_fake_file_hash(ui.state, ui.now);
     ui.state.input_text = "abc";
     ASSERT_TRUE(ui.click("MD5", WidgetKind::Button));  // drawn; the press does nothing
     for (const WidgetRecord* button : ui.find_all(WidgetKind::Button)) {

@@ -8,15 +8,13 @@
 #include "app/app_state.hpp"
 #include "buffer/allocation_worker.hpp"
 #include "buffer/work_buffer.hpp"
+#include "hash_run.hpp"
 #include "support/wait_until.hpp"
 
 namespace hashgen {
 namespace {
 
-bool all_zero(const WorkBuffer& buffer) {
-    const auto bytes = buffer.bytes();
-    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
-}
+using test_support::all_zero;
 
 class StartAllocation : public ::testing::Test {
   protected:
@@ -60,10 +58,23 @@ TEST_F(StartAllocation, SecondStartWhileOneRunsChangesNothing) {
     EXPECT_EQ(outcome->message, "Successfully allocated 16 MB");
 }
 
-TEST(AllocationWorker, OutcomeForAGoneReceiverIsDroppedQuietly) {
+TEST(AllocationWorker, OutcomeForAGoneReceiverIsDroppedWithItsBuffer) {
+    const std::uint64_t before = test_support::resident_bytes();
+    {
+        // The block is resident while the outcome holds it...
+        auto [sender, receiver] = make_channel<AllocationOutcome>();
+        run_allocation_worker(std::move(sender), 64);
+        std::optional<AllocationOutcome> outcome = receiver.try_receive();
+        ASSERT_TRUE(outcome && outcome->buffer);
+        EXPECT_GE(test_support::resident_bytes(), before + 48 * kBytesPerMb);
+    }
+    // ...and goes with an outcome nobody receives: the worker returns and
+    // holds nothing.
     auto [sender, receiver] = make_channel<AllocationOutcome>();
     { auto gone = std::move(receiver); }
-    run_allocation_worker(std::move(sender), 2);  // returns; the buffer is released
+    run_allocation_worker(std::move(sender), 64);
+    EXPECT_LT(test_support::resident_bytes(), before + 16 * kBytesPerMb)
+        << "the 64 MB block outlived the worker";
 }
 
 TEST(ReallocateWorkBuffer, CreatesTheSameSizeAndKeepsTheStatusLine) {

@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "app/app_state.hpp"
+#include "app/job_state.hpp"
 #include "buffer/buffer_actions.hpp"
 #include "hashing/file_worker.hpp"
 #include "hashing/generate.hpp"
@@ -101,7 +102,7 @@ int allocate_limited(std::uint64_t mb) {
         if (auto outcome = state.allocation_receiver->try_receive()) {
             std::printf("outcome success=%d buffer=%d message=%s\n", outcome->success ? 1 : 0,
                         outcome->buffer.has_value() ? 1 : 0, outcome->message.c_str());
-            state.allocation_receiver.reset();
+            end_allocation(state);
         } else {
             ::usleep(1000);
         }

@@ -6,10 +6,12 @@
 #include <variant>
 
 #include "app/app_state.hpp"
+#include "app/job_state.hpp"
 #include "buffer/buffer_actions.hpp"
 #include "buffer/work_buffer.hpp"
 #include "hash_run.hpp"
 #include "support/child_process.hpp"
+#include "support/fake_jobs.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait_until.hpp"
 
@@ -42,7 +44,8 @@ TEST(Generate, DoesNothingWhileAFileHashRuns) {
     for (Mode mode : {Mode::TextHash, Mode::FileHash}) {
         AppState state;
         state.mode = mode;
-        state.is_hashing = true;
+        const Clock::time_point started = kNow - std::chrono::seconds(1);
+        test_support::FakeFileHash job = test_support::start_fake_file_hash(state, started);
         state.input_text = "abc";
         state.output_text = "earlier";
         state.error_message = "Error generating hash: earlier";
@@ -53,7 +56,8 @@ TEST(Generate, DoesNothingWhileAFileHashRuns) {
         EXPECT_EQ(state.error_message, "Error generating hash: earlier");
         EXPECT_EQ(state.compare_result, false);
         EXPECT_EQ(state.status_message, "Generating hash... 42.0% (1.000s)");
-        EXPECT_FALSE(state.hash_start);
+        EXPECT_EQ(state.hash_start, started);
+        EXPECT_TRUE(job.result.send(HashSucceeded{"still the running job's"}));
     }
 }
 
@@ -168,14 +172,17 @@ TEST_F(GenerateFileJob, RunsTheWorkerAndDeliversProgressThenTheDigest) {
     EXPECT_EQ(state.buffer_status, "Successfully allocated 1 MB");
 }
 
-TEST_F(GenerateFileJob, ReplacesReceiversOfAnEarlierJob) {
-    auto [old_result_sender, old_result_receiver] = make_channel<FileHashResult>();
-    auto [old_progress_sender, old_progress_receiver] = make_channel<ProgressUpdate>();
-    state.result_receiver = std::move(old_result_receiver);
-    state.progress_receiver = std::move(old_progress_receiver);
+// A job ended early (a mode change) may still have its worker running: what
+// that worker sends later never reaches the next job.
+TEST_F(GenerateFileJob, LateMessagesOfAnEndedJobNeverReachTheNextOne) {
+    WorkBuffer kept = std::move(*state.work_buffer);
+    test_support::FakeFileHash earlier = test_support::start_fake_file_hash(state, kNow);
+    end_file_hash(state);
+    state.work_buffer = std::move(kept);
     generate(state, HashAlgorithm::Md5, kNow);
-    EXPECT_FALSE(old_result_sender.send(HashSucceeded{"stale"}));
-    EXPECT_FALSE(old_progress_sender.send(ProgressUpdate{1.0f}));
+    ASSERT_TRUE(state.is_hashing);
+    EXPECT_FALSE(earlier.result.send(HashSucceeded{"stale"}));
+    EXPECT_FALSE(earlier.progress.send(ProgressUpdate{1.0f}));
     auto result = test_support::wait_for(*state.result_receiver);
     ASSERT_TRUE(result);
     EXPECT_EQ(test_support::describe(*result), "ok " + digest_text(HashAlgorithm::Md5, bytes));

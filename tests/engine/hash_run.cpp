@@ -3,8 +3,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <variant>
 
 #include "hashing/hash_file.hpp"
@@ -17,6 +20,21 @@ bool is_mapped(const void* address) {
         reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(page_size - 1));
     unsigned char resident = 0;
     return ::mincore(page, 1, &resident) == 0 || errno != ENOMEM;
+}
+
+std::uint64_t resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+bool all_zero(const WorkBuffer& buffer) {
+    const auto bytes = buffer.bytes();
+    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
 }
 
 std::size_t open_descriptor_count() {

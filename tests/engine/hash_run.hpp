@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/messages.hpp"
+#include "buffer/work_buffer.hpp"
 #include "hashing/hash_algorithm.hpp"
 
 namespace hashgen::test_support {
@@ -25,6 +28,10 @@ HashRun run_hash_file(const std::filesystem::path& path, HashAlgorithm algorithm
 bool is_mapped(const void* address);
 // How many file descriptors the process holds open.
 std::size_t open_descriptor_count();
+// Resident memory of this process in bytes (VmRSS).
+std::uint64_t resident_bytes();
+
+bool all_zero(const WorkBuffer& buffer);
 
 // "ok <digest text>" or "error <error text>".
 std::string describe(const FileHashResult& result);

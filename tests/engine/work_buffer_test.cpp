@@ -1,6 +1,8 @@
 #include "buffer/work_buffer.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 
@@ -16,18 +18,17 @@
 
 #include "hash_run.hpp"
 #include "support/child_process.hpp"
+#include "support/wait_until.hpp"
 
 namespace hashgen {
 namespace {
 
+using namespace std::chrono_literals;
+using test_support::all_zero;
+
 static_assert(!std::is_copy_constructible_v<WorkBuffer>);
 static_assert(!std::is_copy_assignable_v<WorkBuffer>);
 static_assert(std::is_nothrow_move_constructible_v<WorkBuffer>);
-
-bool all_zero(const WorkBuffer& buffer) {
-    const auto bytes = buffer.bytes();
-    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
-}
 
 TEST(WorkBuffer, HasExactlyTheRequestedMebibytesAllZero) {
     for (std::uint64_t mb : {1u, 3u, 16u}) {
@@ -84,50 +85,50 @@ TEST(WorkBuffer, MovingHandsOverTheBlockAndEmptiesTheSource) {
     EXPECT_EQ(moved.size(), 0u);  // NOLINT(bugprone-use-after-move)
 }
 
-// The address-space cap is applied inside the child, above the sanitizer
-// shadow it already holds, so this runs in every build.
-// Resident memory of this process in bytes (VmRSS).
-std::uint64_t resident_bytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) {
-            return std::stoull(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
-
 // Filling a large block must not keep the memory map locked throughout:
 // another thread that maps and frees memory (the UI thread does, every
-// frame) gets through while the block is still being filled.
+// frame) gets through while the block is still being filled. The filler runs
+// at idle priority on this thread's core, so it only fills while this thread
+// sleeps or waits: the fill is seen under way however loaded the machine is.
 TEST(WorkBuffer, OtherThreadsMapMemoryWhileALargeBlockIsFilled) {
-    // Small pages: the fill takes long enough to watch. Restored below.
+    cpu_set_t own_cores;
+    ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof own_cores, &own_cores), 0);
+    cpu_set_t one_core;
+    CPU_ZERO(&one_core);
+    CPU_SET(::sched_getcpu(), &one_core);
+    ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof one_core, &one_core), 0);
+    // Small pages: the fill takes long enough to watch. Both restored below.
     ASSERT_EQ(::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
-    const std::uint64_t before = resident_bytes();
+    const std::uint64_t before = test_support::resident_bytes();
     std::atomic<bool> finished{false};
-    std::thread filler([&] {
+    std::thread filler([&] {  // inherits the one core
+        const sched_param idle{};
+        EXPECT_EQ(::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle), 0);
         WorkBufferOrError buffer = create_work_buffer(1024);
         finished = true;
         EXPECT_TRUE(std::holds_alternative<WorkBuffer>(buffer));
     });
-    while (!finished && resident_bytes() < before + 64 * kBytesPerMb) {
-        std::this_thread::yield();
-    }
+    test_support::wait_until(
+        [&] { return finished || test_support::resident_bytes() >= before + 64 * kBytesPerMb; },
+        60s, 1ms);
     const bool started_before_end = !finished;
     void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page != MAP_FAILED) {
         ::munmap(page, 4096);
     }
     // Most of the block was still to be filled when the mapping got through.
-    const std::uint64_t resident_then = resident_bytes();
+    const std::uint64_t resident_then = test_support::resident_bytes();
     filler.join();
     ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    ::pthread_setaffinity_np(::pthread_self(), sizeof own_cores, &own_cores);
     ASSERT_NE(page, MAP_FAILED);
     ASSERT_TRUE(started_before_end) << "the fill ended before 64 MB were resident";
     EXPECT_LT(resident_then, before + 512 * kBytesPerMb)
         << "mmap and munmap waited for the whole fill";
 }
 
+// The address-space cap is applied inside the child, above the sanitizer
+// shadow it already holds, so this runs in every build.
 TEST(WorkBuffer, RefusedAllocationIsReportedNotFatal) {
     auto child =
         test_support::run_child({test_support::engine_probe_path(), "alloc-limited", "2048"});

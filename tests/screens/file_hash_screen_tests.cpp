@@ -22,7 +22,7 @@
 #include "buffer/work_buffer.hpp"
 #include "screens/progress_fill.hpp"
 #include "support/expected_widgets.hpp"
-#include "support/fake_file_hash.hpp"
+#include "support/fake_jobs.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_dir.hpp"
 
@@ -132,13 +132,6 @@ class FileHashScreen : public ::testing::Test {
 
 // --- layout -------------------------------------------------------------
 
-std::size_t index_of(const HeadlessUi& ui, std::string_view text, WidgetKind kind) {
-    const WidgetRecord* found = ui.find(text, kind);
-    EXPECT_NE(found, nullptr) << text;
-    return found == nullptr ? ui.widgets().size()
-                            : static_cast<std::size_t>(found - &ui.widgets()[0]);
-}
-
 float bottom(const WidgetRecord& widget) {
     return widget.rect.y + widget.rect.height;
 }
@@ -147,77 +140,69 @@ TEST_F(FileHashScreen, StacksItsRowsInOrderWithTheirSpaces) {
     ui_.state.error_message = "Error generating hash: gone";
     ui_.state.last_hash_duration = 1500ms;
     ui_.frame();
-    const WidgetRecordList& widgets = ui_.widgets();
-    const std::size_t start = index_of(ui_, "File Input:", WidgetKind::Label);
-    ASSERT_GT(start, 0u);
-    EXPECT_EQ(widgets[start - 1].kind, WidgetKind::Separator);  // the layout's, under the tabs
-    const std::vector<ExpectedWidget> input_rows{
-        {WidgetKind::Label, "File Input:"},
-        {WidgetKind::Space, "", {}, false, 5.0f},
-        {WidgetKind::Button, "Select File"},
-        {WidgetKind::Label, "No file selected", {}, true},
-        {WidgetKind::Label, "Error generating hash: gone", kRed},
-        {WidgetKind::Space, "", {}, false, 10.0f},
-        {WidgetKind::Separator, ""},
-        {WidgetKind::Label, "Hash Types: "},
-    };
-    test_support::expect_sequence(test_support::widgets_at(widgets, start, input_rows.size()),
-                                  input_rows);
-    const std::size_t output = index_of(ui_, "Output", WidgetKind::Label);
-    ASSERT_GT(output, 2u);
-    EXPECT_EQ(widgets[output - 3].text, "SHA3-512");
-    const std::vector<ExpectedWidget> output_rows{
-        {WidgetKind::Separator, ""},
-        {WidgetKind::Space, "", {}, false, 5.0f},
-        {WidgetKind::Label, "Output"},
-        {WidgetKind::Space, "", {}, true, 20.0f},
-        {WidgetKind::Label, "⏱ Completed in 1.500s", kGreen, true},
-        {WidgetKind::MultilineTextBox, "", {}, false, 4.0f},
-        {WidgetKind::Button, "Copy", {}, true},
-        {WidgetKind::Space, "", {}, false, 10.0f},
-        {WidgetKind::Separator, ""},
-        {WidgetKind::Label, "Compare Hash:"},
-    };
-    test_support::expect_sequence(test_support::widgets_at(widgets, output - 2, output_rows.size()),
-                                  output_rows);
-    // After the compare block the window layout goes on with its own rows.
-    const std::size_t status = index_of(ui_, "Status:", WidgetKind::Label);
-    ASSERT_GT(status, 0u);
-    EXPECT_EQ(widgets[status - 1].kind, WidgetKind::Separator);
-    EXPECT_EQ(widgets[status - 2].text, "Compare");
+    test_support::expect_sequence(test_support::screen_widgets(ui_.widgets()),
+                                  {
+                                      {WidgetKind::Label, "File Input:"},
+                                      {WidgetKind::Space, "", {}, false, 5.0f},
+                                      {WidgetKind::Button, "Select File"},
+                                      {WidgetKind::Label, "No file selected", {}, true},
+                                      {WidgetKind::Label, "Error generating hash: gone", kRed},
+                                      {WidgetKind::Space, "", {}, false, 10.0f},
+                                      {WidgetKind::Separator, ""},
+                                      {WidgetKind::Label, "Hash Types: "},
+                                      {WidgetKind::Space, "", {}, false, 5.0f},
+                                      {WidgetKind::Button, "SHA-256"},
+                                      {WidgetKind::Button, "MD5", {}, true},
+                                      {WidgetKind::Button, "SHA-1", {}, true},
+                                      {WidgetKind::Button, "SHA-512", {}, true},
+                                      {WidgetKind::Space, "", {}, false, 5.0f},
+                                      {WidgetKind::Button, "CRC32"},
+                                      {WidgetKind::Button, "BLAKE2", {}, true},
+                                      {WidgetKind::Space, "", {}, false, 5.0f},
+                                      {WidgetKind::Button, "SHA-224"},
+                                      {WidgetKind::Button, "SHA-384", {}, true},
+                                      {WidgetKind::Button, "SHA3-256", {}, true},
+                                      {WidgetKind::Button, "SHA3-512", {}, true},
+                                      {WidgetKind::Separator, ""},
+                                      {WidgetKind::Space, "", {}, false, 5.0f},
+                                      {WidgetKind::Label, "Output"},
+                                      {WidgetKind::Space, "", {}, true, 20.0f},
+                                      {WidgetKind::Label, "⏱ Completed in 1.500s", kGreen, true},
+                                      {WidgetKind::MultilineTextBox, "", {}, false, 4.0f},
+                                      {WidgetKind::Button, "Copy", {}, true},
+                                      {WidgetKind::Space, "", {}, false, 10.0f},
+                                      {WidgetKind::Separator, ""},
+                                      {WidgetKind::Label, "Compare Hash:"},
+                                      {WidgetKind::Space, "", {}, false, 5.0f},
+                                      {WidgetKind::Label, "Expected:"},
+                                      {WidgetKind::TextBox, "", {}, true},
+                                      {WidgetKind::Button, "Compare", {}, true},
+                                  });
+    // Each space widens ImGui's own item gap by its height (or width); a
+    // separator takes no height of its own.
+    test_support::expect_spaces_take_their_size(ui_.widgets());
 
-    const WidgetRecord& error = widgets[start + 4];
-    EXPECT_EQ(error.colour, kRed);
-    for (std::size_t k : {start, start + 2, start + 3, output}) {
-        EXPECT_FALSE(widgets[k].colour.has_value()) << widgets[k].text;
-    }
-    EXPECT_EQ(widgets[output + 2].colour, kGreen);
-
-    // Each space widens ImGui's own item gap by its height (or width).
-    const ImVec2 gap = ImGui::GetStyle().ItemSpacing;
-    EXPECT_FLOAT_EQ(widgets[start + 2].rect.y - bottom(widgets[start]), gap.y + 5.0f);
-    EXPECT_FLOAT_EQ(widgets[start + 6].rect.y - bottom(error), gap.y + 10.0f);
-    // A separator takes no height of its own in the layout.
-    EXPECT_FLOAT_EQ(widgets[output].rect.y - widgets[output - 2].rect.y, gap.y + 5.0f);
-    const WidgetRecord& header = widgets[output];
-    EXPECT_FLOAT_EQ(widgets[output + 2].rect.x - (header.rect.x + header.rect.width),
-                    gap.x + 20.0f);
-    EXPECT_FLOAT_EQ(widgets[output + 2].rect.y, header.rect.y);
-    // The output box starts on the next row, under the header.
-    EXPECT_GT(widgets[output + 3].rect.y, bottom(header));
+    const WidgetRecord& select = ui_.must_find("Select File", WidgetKind::Button);
+    const WidgetRecord& selection = ui_.must_find("No file selected", WidgetKind::Label);
+    const WidgetRecord& header = ui_.must_find("Output", WidgetKind::Label);
+    const WidgetRecord& timing = ui_.must_find("⏱ Completed in 1.500s", WidgetKind::Label);
+    // The timing label sits on the header's row; the output box starts on the
+    // next row, under the header.
+    EXPECT_FLOAT_EQ(timing.rect.y, header.rect.y);
+    EXPECT_GT(ui_.must_find_text_box("output").rect.y, bottom(header));
     // The selection label sits on the button's row.
-    EXPECT_GT(widgets[start + 3].rect.x, widgets[start + 2].rect.x);
-    EXPECT_LT(widgets[start + 3].rect.y, bottom(widgets[start + 2]));
+    EXPECT_GT(selection.rect.x, select.rect.x);
+    EXPECT_LT(selection.rect.y, bottom(select));
 }
 
 TEST_F(FileHashScreen, WithoutTimingLabelTheOutputBoxStillStartsBelowTheHeader) {
     ui_.frame();
-    const std::size_t output = index_of(ui_, "Output", WidgetKind::Label);
-    const WidgetRecordList& widgets = ui_.widgets();
-    ASSERT_LT(output + 1, widgets.size());
-    EXPECT_EQ(widgets[output + 1].kind, WidgetKind::MultilineTextBox);
-    EXPECT_FALSE(widgets[output + 1].same_line);
-    EXPECT_GT(widgets[output + 1].rect.y, bottom(widgets[output]));
+    const WidgetRecord& header = ui_.must_find("Output", WidgetKind::Label);
+    const WidgetRecord& box = ui_.must_find_text_box("output");
+    EXPECT_EQ(&box - &header, 1) << "the output box follows the header at once";
+    EXPECT_EQ(box.kind, WidgetKind::MultilineTextBox);
+    EXPECT_FALSE(box.same_line);
+    EXPECT_GT(box.rect.y, bottom(header));
     EXPECT_EQ(label_starting_with(ui_, "⏱"), nullptr);
 }
 
@@ -225,15 +210,14 @@ TEST_F(FileHashScreen, ProgressBarSpansTheWidthFiveUnderTheStatusLine) {
     test_support::FakeFileHash job = test_support::start_fake_file_hash(ui_.state, ui_.now);
     ASSERT_TRUE(job.progress.send({25.0f}));
     ui_.frame();
-    const WidgetRecordList& widgets = ui_.widgets();
-    ASSERT_GE(widgets.size(), 3u);
-    const WidgetRecord& bar = widgets.back();
-    const WidgetRecord& space = widgets[widgets.size() - 2];
-    const WidgetRecord& status = widgets[widgets.size() - 3];
-    ASSERT_EQ(bar.kind, WidgetKind::ProgressBar);
-    EXPECT_EQ(space.kind, WidgetKind::Space);
-    EXPECT_FLOAT_EQ(space.value, 5.0f);
-    EXPECT_EQ(status.text, "Generating hash... 25.0% (0ms)");
+    const WidgetRecord& status = ui_.must_find("Generating hash... 25.0% (0ms)", WidgetKind::Label);
+    const WidgetRecord& bar = ui_.must_find_nth(WidgetKind::ProgressBar, 0);
+    // The bar is the frame's last widget, after the status line and a space.
+    test_support::expect_sequence(
+        test_support::widgets_at(ui_.widgets(), ui_.widgets().size() - 3, 3),
+        {{WidgetKind::Label, "Generating hash... 25.0% (0ms)", {}, true},
+         {WidgetKind::Space, "", {}, false, 5.0f},
+         {WidgetKind::ProgressBar, "25%"}});
     const ImGuiStyle& style = ImGui::GetStyle();
     EXPECT_FLOAT_EQ(bar.rect.y - bottom(status), style.ItemSpacing.y + 5.0f);
     EXPECT_FLOAT_EQ(bar.rect.x, style.WindowPadding.x);
@@ -422,7 +406,7 @@ TEST_F(FileHashScreen, ChoosingAFileWhileAJobRunsLeavesTheJobOnItsOwnPath) {
     const WidgetRecord* select = ui_.find("Select File", WidgetKind::Button);
     ASSERT_NE(select, nullptr);
     EXPECT_TRUE(select->enabled);
-    EXPECT_FALSE(ui_.find("SHA-256", WidgetKind::Button)->enabled);
+    EXPECT_FALSE(ui_.must_find("SHA-256", WidgetKind::Button).enabled);
 
     choose(temp_.path() / "newer.txt");
     EXPECT_EQ(ui_.file_dialog.opened, 2);

@@ -14,6 +14,7 @@
 #include "app/messages.hpp"
 #include "buffer/work_buffer.hpp"
 #include "support/expected_widgets.hpp"
+#include "support/fake_jobs.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {
@@ -127,8 +128,8 @@ TEST(SettingsScreen, ShowsEachBufferSituation) {
         {"no buffer, idle", [](AppState&, Sender<AllocationOutcome>&) {}, kNoBuffer,
          "No buffer allocated", "Selected: 16 MB", kAllocateButton, true, "16 MB", "Ready"},
         {"allocation running",
-         [](AppState& state, Sender<AllocationOutcome>&) {
-             state.is_allocating = true;
+         [](AppState& state, Sender<AllocationOutcome>& sender) {
+             sender = test_support::start_fake_allocation(state);
              state.buffer_status = "Allocating 64 MB...";
              state.selected_buffer_mb = 64;
          },
@@ -159,7 +160,7 @@ TEST(SettingsScreen, ShowsEachBufferSituation) {
          "1 GB", "Ready"},
         {"allocation refused",
          [](AppState& state, Sender<AllocationOutcome>& sender) {
-             state.is_allocating = true;
+             sender = test_support::start_fake_allocation(state);
              state.buffer_status = "Allocating 2048 MB...";
              state.selected_buffer_mb = 2048;
              sender.send(AllocationOutcome{false, kRefusedMessage, std::nullopt});
@@ -176,9 +177,6 @@ TEST(SettingsScreen, ShowsEachBufferSituation) {
         on_settings(ui);
         auto [sender, receiver] = make_channel<AllocationOutcome>();
         item.set_up(ui.state, sender);
-        if (ui.state.is_allocating) {
-            ui.state.allocation_receiver = std::move(receiver);
-        }
         ui.frame();
         test_support::expect_sequence(test_support::screen_widgets(ui.widgets()),
                                       settings_screen(item.buffer_state, item.buffer_status,
@@ -199,13 +197,15 @@ TEST(SettingsScreen, ShowsEachBufferSituation) {
 TEST(SettingsScreen, RowsLineUp) {
     HeadlessUi ui;
     on_settings(ui).frame();
-    const WidgetRecord small = *ui.find("Small buffers:", Kind::Label);
-    const WidgetRecord large = *ui.find("Large buffers:", Kind::Label);
-    EXPECT_FLOAT_EQ(test_support::layout_rect(*ui.find("16 MB", Kind::Selectable)).y, small.rect.y);
-    EXPECT_FLOAT_EQ(test_support::layout_rect(*ui.find("2 GB", Kind::Selectable)).y, large.rect.y);
+    const WidgetRecord small = ui.must_find("Small buffers:", Kind::Label);
+    const WidgetRecord large = ui.must_find("Large buffers:", Kind::Label);
+    EXPECT_FLOAT_EQ(test_support::layout_rect(ui.must_find("16 MB", Kind::Selectable)).y,
+                    small.rect.y);
+    EXPECT_FLOAT_EQ(test_support::layout_rect(ui.must_find("2 GB", Kind::Selectable)).y,
+                    large.rect.y);
     // The selected size sits on the text line of the button beside it.
-    const WidgetRecord selected = *ui.find("Selected: 16 MB", Kind::Label);
-    const WidgetRecord button = *ui.find("Allocate Memory", Kind::Button);
+    const WidgetRecord selected = ui.must_find("Selected: 16 MB", Kind::Label);
+    const WidgetRecord button = ui.must_find("Allocate Memory", Kind::Button);
     EXPECT_NEAR(selected.rect.y + selected.rect.height / 2.0f,
                 button.rect.y + button.rect.height / 2.0f, 1.0f);
     for (const WidgetRecord& widget : ui.widgets()) {
@@ -229,7 +229,7 @@ TEST(SettingsScreen, SizeChoiceTakesEffectForTheRestOfTheFrame) {
     // Choices drawn after the clicked one already follow it.
     ui.state.selected_buffer_mb = 128;
     ASSERT_TRUE(ui.click("32 MB", Kind::Selectable));
-    EXPECT_FALSE(ui.find("128 MB", Kind::Selectable)->selected);
+    EXPECT_FALSE(ui.must_find("128 MB", Kind::Selectable).selected);
     EXPECT_NE(ui.find("Selected: 32 MB", Kind::Label), nullptr);
 
     // Back to the buffer's own size: Re-allocate in the same frame.
@@ -245,9 +245,7 @@ TEST(SettingsScreen, SizeChoiceTakesEffectForTheRestOfTheFrame) {
 TEST(SettingsScreen, ChoicesIgnoreClicksWhileAllocating) {
     HeadlessUi ui;
     on_settings(ui);
-    auto [sender, receiver] = make_channel<AllocationOutcome>();
-    ui.state.is_allocating = true;
-    ui.state.allocation_receiver = std::move(receiver);
+    Sender<AllocationOutcome> sender = test_support::start_fake_allocation(ui.state);
     ASSERT_TRUE(ui.click("2 GB", Kind::Selectable));
     EXPECT_EQ(ui.state.selected_buffer_mb, 16u);
     EXPECT_EQ(ui.find("Allocate Memory", Kind::Button), nullptr);

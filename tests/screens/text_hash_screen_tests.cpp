@@ -111,9 +111,9 @@ TEST(TextHashScreen, DrawsEveryWidgetInOrderWithItsSpaces) {
 TEST(TextHashScreen, RowsLineUp) {
     HeadlessUi ui;
     ui.frame();
-    const WidgetRecord input = *ui.find_text_box("input");
-    const WidgetRecord copy = *ui.find("Copy", Kind::Button);
-    const WidgetRecord paste = *ui.find("Paste", Kind::Button);
+    const WidgetRecord input = ui.must_find_text_box("input");
+    const WidgetRecord copy = ui.must_find("Copy", Kind::Button);
+    const WidgetRecord paste = ui.must_find("Paste", Kind::Button);
     // Copy and Paste: a column right of the input box, left edges aligned.
     EXPECT_GT(copy.rect.x, input.rect.x + input.rect.width);
     EXPECT_FLOAT_EQ(paste.rect.x, copy.rect.x);
@@ -121,23 +121,23 @@ TEST(TextHashScreen, RowsLineUp) {
     EXPECT_GT(paste.rect.y, copy.rect.y + copy.rect.height);
 
     // Both boxes are four text lines high and equally wide.
-    const WidgetRecord output = *ui.find_text_box("output");
+    const WidgetRecord output = ui.must_find_text_box("output");
     EXPECT_FLOAT_EQ(output.rect.height, input.rect.height);
     EXPECT_FLOAT_EQ(output.rect.width, input.rect.width);
-    EXPECT_GE(input.rect.height, 4.0f * ui.find("Output", Kind::Label)->rect.height);
+    EXPECT_GE(input.rect.height, 4.0f * ui.must_find("Output", Kind::Label).rect.height);
 
     // "Expected:" sits on the text line of the box beside it.
-    const WidgetRecord expected_label = *ui.find("Expected:", Kind::Label);
-    const WidgetRecord expected_box = *ui.find_text_box("expected");
+    const WidgetRecord expected_label = ui.must_find("Expected:", Kind::Label);
+    const WidgetRecord expected_box = ui.must_find_text_box("expected");
     const float label_centre = expected_label.rect.y + expected_label.rect.height / 2.0f;
     const float box_centre = expected_box.rect.y + expected_box.rect.height / 2.0f;
     EXPECT_NEAR(label_centre, box_centre, 1.0f);
 
     // The three boxes keep distinct ids from frame to frame.
     ui.frame();
-    EXPECT_EQ(ui.find_text_box("input")->rect.y, input.rect.y);
-    EXPECT_EQ(ui.find_text_box("output")->rect.y, output.rect.y);
-    EXPECT_EQ(ui.find_text_box("expected")->rect.y, expected_box.rect.y);
+    EXPECT_EQ(ui.must_find_text_box("input").rect.y, input.rect.y);
+    EXPECT_EQ(ui.must_find_text_box("output").rect.y, output.rect.y);
+    EXPECT_EQ(ui.must_find_text_box("expected").rect.y, expected_box.rect.y);
 }
 
 TEST(TextHashScreen, FitsTheWindowWithTheVerdictAndStatusLine) {
@@ -157,13 +157,13 @@ TEST(TextHashScreen, TypedTextHashesWithAnAlgorithmButton) {
     HeadlessUi ui;
     ASSERT_TRUE(ui.type_into("input", "abc"));
     EXPECT_EQ(ui.state.input_text, "abc");
-    EXPECT_EQ(ui.find_text_box("input")->text, "abc");
+    EXPECT_EQ(ui.must_find_text_box("input").text, "abc");
 
     ASSERT_TRUE(ui.click("SHA-256", Kind::Button));
     EXPECT_EQ(ui.state.output_text, kAbcSha256);
     EXPECT_EQ(ui.state.status_message, "SHA-256 hash generated");
     ui.frame();
-    EXPECT_EQ(ui.find_text_box("output")->text, kAbcSha256);
+    EXPECT_EQ(ui.must_find_text_box("output").text, kAbcSha256);
     EXPECT_EQ(ui.widgets().back().text, "SHA-256 hash generated");
 
     // The output box is editable too, and typing there leaves the input alone.
@@ -243,7 +243,7 @@ TEST(TextHashScreen, PasteReplacesTheInputWithTheClipboardText) {
         EXPECT_EQ(ui.state.output_text, "digest");
         EXPECT_EQ(ui.state.compare_result, false);
         ui.frame();
-        EXPECT_EQ(ui.find_text_box("input")->text, item.input_after);
+        EXPECT_EQ(ui.must_find_text_box("input").text, item.input_after);
     }
 }
 

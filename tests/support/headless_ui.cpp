@@ -1,5 +1,7 @@
 #include "support/headless_ui.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -43,7 +45,7 @@ void HeadlessUi::frame() {
     make_current();
     ImGui::NewFrame();
     widgets_.clear();
-    Ui ui(&widgets_, heading_font_);
+    Ui ui(&widgets_, heading_font_, &clipboard);
     FrameContext context{ui, clipboard, file_dialog, now};
     context.dropped_file = std::exchange(dropped_file, std::nullopt);
     if (replacement_) {
@@ -101,14 +103,16 @@ bool HeadlessUi::type_into(std::string_view id, std::string_view text) {
     return true;
 }
 
-void HeadlessUi::press_key(ImGuiKey key, bool ctrl) {
+void HeadlessUi::press_key(ImGuiKey key, bool ctrl, bool shift) {
     make_current();
     ImGuiIO& io = ImGui::GetIO();
     io.KeyCtrl = ctrl;
+    io.KeyShift = shift;
     io.KeysDown[key] = true;
     frame();
     io.KeysDown[key] = false;
     io.KeyCtrl = false;
+    io.KeyShift = false;
     frame();
 }
 
@@ -128,6 +132,33 @@ const WidgetRecord* HeadlessUi::find_text_box(std::string_view id) const {
                    widget.id == id;
         });
     return found == widgets_.end() ? nullptr : &*found;
+}
+
+const WidgetRecord& HeadlessUi::must_find(std::string_view text,
+                                          std::optional<WidgetKind> kind) const {
+    if (const WidgetRecord* widget = find(text, kind)) {
+        return *widget;
+    }
+    ADD_FAILURE() << "no widget \"" << text << "\" in the last frame";
+    return missing_;
+}
+
+const WidgetRecord& HeadlessUi::must_find_text_box(std::string_view id) const {
+    if (const WidgetRecord* box = find_text_box(id)) {
+        return *box;
+    }
+    ADD_FAILURE() << "no text box \"" << id << "\" in the last frame";
+    return missing_;
+}
+
+const WidgetRecord& HeadlessUi::must_find_nth(WidgetKind kind, std::size_t n) const {
+    const std::vector<const WidgetRecord*> found = find_all(kind);
+    if (n < found.size()) {
+        return *found[n];
+    }
+    ADD_FAILURE() << "the last frame has " << found.size() << " widgets of kind "
+                  << static_cast<int>(kind) << ", not " << n + 1;
+    return missing_;
 }
 
 std::vector<const WidgetRecord*> HeadlessUi::find_all(WidgetKind kind) const {

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -51,7 +52,7 @@ class HeadlessUi {
     bool type_into(std::string_view id, std::string_view text);
 
     // Holds the key down for one frame and releases it in the next.
-    void press_key(ImGuiKey key, bool ctrl = false);
+    void press_key(ImGuiKey key, bool ctrl = false, bool shift = false);
 
     // The widgets of the last frame, in drawing order.
     const WidgetRecordList& widgets() const { return widgets_; }
@@ -61,6 +62,14 @@ class HeadlessUi {
     // The first text box of the last frame drawn with this id; null if none.
     const WidgetRecord* find_text_box(std::string_view id) const;
     std::vector<const WidgetRecord*> find_all(WidgetKind kind) const;
+    // The same for a widget the test cannot go on without: when none was
+    // drawn, the test fails naming what it looked for, and a blank record
+    // stands in so the test program goes on with its other tests.
+    const WidgetRecord& must_find(std::string_view text,
+                                  std::optional<WidgetKind> kind = std::nullopt) const;
+    const WidgetRecord& must_find_text_box(std::string_view id) const;
+    // The n-th (from 0) widget of that kind in the last frame.
+    const WidgetRecord& must_find_nth(WidgetKind kind, std::size_t n) const;
     // Whether the last frame asked for another frame at once.
     bool redraw_requested() const { return redraw_requested_; }
 
@@ -86,6 +95,7 @@ class HeadlessUi {
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;
     ImFont* heading_font_ = nullptr;
     WidgetRecordList widgets_;
+    WidgetRecord missing_;  // what a failed must_find returns
     bool redraw_requested_ = false;
     std::function<void(Ui&)> replacement_;
 };

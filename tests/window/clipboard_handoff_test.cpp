@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -56,10 +57,12 @@ bool readable(int fd, std::chrono::milliseconds timeout) {
     return poll(&entry, 1, static_cast<int>(timeout.count())) == 1;
 }
 
-ClipboardRequest request(ClipboardRequest::Kind kind, std::chrono::milliseconds timeout) {
+ClipboardRequest request(ClipboardRequest::Kind kind, std::chrono::milliseconds stall_limit,
+                         std::chrono::milliseconds cap = 60s) {
     ClipboardRequest r;
     r.kind = kind;
-    r.deadline = Clock::now() + timeout;
+    r.stall_limit = stall_limit;
+    r.deadline = Clock::now() + cap;
     return r;
 }
 
@@ -102,6 +105,54 @@ TEST(ClipboardHandoff, CallerStopsAtTheDeadlineAndALateAnswerIsDropped) {
     clipboard_thread.join();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->text, "current");
+}
+
+// Progress every 200 ms over 1.6 s keeps a caller with a 1 s stall limit
+// waiting; once progress stops, the wait ends a stall limit later. The
+// overall cap ends a wait that progress would keep going.
+TEST(ClipboardHandoff, ProgressExtendsTheWaitUntilItStallsOrTheCapIsReached) {
+    struct Case {
+        const char* name;
+        int progress_steps;
+        bool answered;  // the clipboard thread answers after its progress steps
+        std::chrono::milliseconds cap;
+        bool ok;
+        std::chrono::milliseconds min_wait, max_wait;
+    };
+    const Case cases[] = {
+        {"steady progress, then the answer", 8, true, 60s, true, 1600ms, 9s},
+        {"progress, then a stall", 4, false, 60s, false, 1800ms, 9s},
+        {"steady progress past the cap", 8, false, 1200ms, false, 1200ms, 2400ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardHandoff handoff;
+        std::atomic<bool> caller_done{false};
+        std::thread clipboard_thread([&] {
+            ASSERT_TRUE(readable(handoff.wake_fd(), 10'000ms));
+            std::optional<ClipboardRequest> taken = handoff.take_request();
+            ASSERT_TRUE(taken);
+            for (int step = 0; step < c.progress_steps && !caller_done; ++step) {
+                std::this_thread::sleep_for(200ms);  // the pace of another program's pieces
+                handoff.progress(taken->id);
+            }
+            if (c.answered) {
+                handoff.answer({taken->id, true, "text"});
+            }
+        });
+        const auto start = Clock::now();
+        const std::optional<ClipboardAnswer> answer =
+            handoff.call(request(ClipboardRequest::Kind::Get, 1000ms, c.cap));
+        const auto waited = Clock::now() - start;
+        caller_done = true;
+        clipboard_thread.join();
+        EXPECT_EQ(answer.has_value(), c.ok);
+        if (answer) {
+            EXPECT_EQ(answer->text, "text");
+        }
+        EXPECT_GE(waited, c.min_wait);
+        EXPECT_LT(waited, c.max_wait);
+    }
 }
 
 TEST(ClipboardHandoff, PostedRequestsWakeTheClipboardThreadInOrder) {

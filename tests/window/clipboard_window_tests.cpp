@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -54,20 +55,32 @@ class ClipboardWindow : public ::testing::Test {
     TempDir folder_;
 };
 
-// Over the 16 MiB one X request may carry, which once ended the program;
-// the clipboard class's own tests take 64 MiB each way.
+// Over the 16 MiB one X request may carry, which once ended the program.
+// The clipboard class's own tests take 64 MiB each way: with that much in
+// the input box every frame here takes seconds.
 TEST_F(ClipboardWindow, TextOverOneRequestsLimitGoesBothWays) {
     ProbeApp app(x_);
     std::string text(24 << 20, ' ');
     for (std::size_t i = 0; i < text.size(); ++i) {
         text[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
     }
+    const auto start = Clock::now();
     copy_text(app, text);
+    std::printf("[ measured ] 24 MiB pasted from xclip -i and copied back in %.2f s\n",
+                std::chrono::duration<double>(Clock::now() - start).count());
     const std::optional<std::string> served = clipboard_text(x_);
     ASSERT_TRUE(served);
     EXPECT_EQ(served->size(), text.size());
     EXPECT_TRUE(*served == text);
     EXPECT_TRUE(app.process().running());
+
+    // The window draws at once after the long read.
+    app.click(WidgetKind::Selectable, "Settings");
+    EXPECT_TRUE(app.wait_for(
+        [](const WidgetRecordList& widgets) {
+            return find_widget(widgets, WidgetKind::Button, "Allocate Memory").has_value();
+        },
+        3s));
 }
 
 TEST_F(ClipboardWindow, OwnerThatNeverAnswersLeavesTheWindowWorking) {

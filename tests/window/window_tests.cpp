@@ -459,6 +459,107 @@ TEST(ScaledWindow, AtContentScaleTwoEveryWidgetIsTwiceAsLarge) {
     }
 }
 
+// The SHA-256 digest of a file's bytes by another tool.
+std::string sha256sum_of(const XvfbSession& x, const std::filesystem::path& file) {
+    const auto result = run_command({"sha256sum", file.string()}, x.environment());
+    return result.output.substr(0, 64);
+}
+
+// Clicks into the input box and waits until it edits (the cursor is in it).
+void click_into_input(ProbeApp& app, const XvfbSession& x) {
+    const auto input = find_widget_by_id(app.widgets(), WidgetKind::MultilineTextBox, "input");
+    ASSERT_TRUE(input);
+    const ScreenRect window = app.client_rect();
+    click_at(x, window.x + static_cast<int>(input->rect.x + input->rect.width / 2),
+             window.y + static_cast<int>(input->rect.y + input->rect.height / 2));
+}
+
+// The SHA-256 button's digest of the input, once shown.
+std::string input_digest(ProbeApp& app) {
+    app.click(WidgetKind::Button, "SHA-256");
+    std::string digest;
+    app.wait_for([&](const WidgetRecordList& widgets) {
+        const auto output = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "output");
+        digest = output ? output->text : "";
+        return digest.size() == 64;
+    });
+    return digest;
+}
+
+std::optional<std::string> input_text(const WidgetRecordList& widgets) {
+    const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "input");
+    return box ? std::optional<std::string>(box->text) : std::nullopt;
+}
+
+// Gives a character a key of its own on the display while it exists.
+// xdotool would otherwise map a spare key just for the moment of typing, a
+// change the program may see only after the key press (the character is then lost).
+class KeyForCharacter {
+  public:
+    KeyForCharacter(const XvfbSession& x, int keycode, const std::string& keysym)  // "0x1..."
+        : x_(x), keycode_(std::to_string(keycode)) {
+        run_command({"xmodmap", "-e", "keycode " + keycode_ + " = " + keysym}, x_.environment());
+    }
+    ~KeyForCharacter() {
+        run_command({"xmodmap", "-e", "keycode " + keycode_ + " ="}, x_.environment());
+    }
+    KeyForCharacter(const KeyForCharacter&) = delete;
+    KeyForCharacter& operator=(const KeyForCharacter&) = delete;
+
+  private:
+    const XvfbSession& x_;
+    std::string keycode_;
+};
+
+TEST_F(RealWindow, TypedFourByteCharacterIsHashedAsItsUtf8Bytes) {
+    const KeyForCharacter emoji_key(x(), 248, "0x101f600");  // a key with no symbol in Xvfb's map
+    ProbeApp app(x());
+    TempDir folder;
+    const std::string typed = "a\U0001F600b";
+    const auto bytes = folder.write("typed.txt", typed);
+    click_into_input(app, x());
+    // xdotool reads its text in the locale's encoding.
+    Environment utf8 = x().environment();
+    std::erase_if(utf8, [](const std::string& entry) { return entry.starts_with("LC_ALL="); });
+    utf8.push_back("LC_ALL=C.UTF-8");
+    run_command({"xdotool", "type", "--delay", "50", typed}, utf8);
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        return input_text(widgets) == typed;
+    })) << input_text(app.widgets()).value_or("(no box)");
+    EXPECT_EQ(input_digest(app), sha256sum_of(x(), bytes));
+}
+
+// Ctrl+V and the Paste button put the same bytes in the input, carriage
+// returns, tabs and other control characters included.
+TEST_F(RealWindow, CtrlVPastesTheClipboardBytesLikeThePasteButton) {
+    ProbeApp app(x());
+    TempDir folder;
+    const std::string offered = "line 1\r\nline\t2\x01\x1B\U0001F600 \u4E16\u754C\r";
+    const auto bytes = folder.write("offered.txt", offered);
+    const std::string expected_digest = sha256sum_of(x(), bytes);
+    ASSERT_TRUE(offer_on_clipboard(x(), bytes, "UTF8_STRING"));
+
+    click_into_input(app, x());
+    press_key(x(), "ctrl+v");
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        return input_text(widgets) == offered;
+    })) << input_text(app.widgets()).value_or("(no box)");
+    EXPECT_EQ(input_digest(app), expected_digest);
+
+    // The same text by the button, over a different input.
+    click_into_input(app, x());
+    run_command({"xdotool", "type", "--delay", "50", "zz"}, x().environment());
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        return input_text(widgets).value_or("").size() == offered.size() + 2;
+    }));
+    app.click(WidgetKind::Button, "Paste");
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        return status_text(widgets) == "Pasted into input";
+    }));
+    EXPECT_EQ(input_text(app.widgets()), offered);
+    EXPECT_EQ(input_digest(app), expected_digest);
+}
+
 TEST_F(RealWindow, WithoutADisplayFailsWithOneErrorLine) {
     TempDir folder;
     const auto stderr_file = folder.path() / "stderr.txt";

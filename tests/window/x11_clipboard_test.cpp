@@ -103,9 +103,9 @@ TEST_F(X11ClipboardTest, Serves64MiBInPiecesWhileItsOwnerThreadWaits) {
 }
 
 TEST_F(X11ClipboardTest, Reads64MiBOfferedInPiecesByXclip) {
-    // This proves the pieces are put together right; a busy machine may need
-    // more than the program's two seconds.
-    X11Clipboard clipboard(x_.display().c_str(), {.request = 30s});
+    // With the program's own time-outs: a busy machine takes longer than the
+    // two seconds a stall may last, which the steady pieces keep extending.
+    X11Clipboard clipboard(x_.display().c_str());
     const std::string text = large_text(kLargeText);
     offer(text, "UTF8_STRING");
     const auto start = Clock::now();
@@ -159,26 +159,33 @@ TEST_F(X11ClipboardTest, OwnerThatNeverAnswersFailsTheReadWithinTheTimeout) {
     EXPECT_EQ(xclip_out("UTF8_STRING").output, "after");
 }
 
+// A piece every 1.5 s keeps the read going for longer than the two seconds a
+// stall may last; two seconds without a piece end it.
 TEST_F(X11ClipboardTest, SlowPiecesArriveWhileTheyKeepComingAndAStallFails) {
-    const std::string text = large_text(100'000);
+    const std::string text = large_text(30'000);
     struct Case {
         const char* name;
         std::optional<std::size_t> stall_after;
         std::optional<std::string> read;
+        double min_seconds, max_seconds;
     };
     const Case cases[] = {
-        {"slow but steady", std::nullopt, text},
-        {"stalls after 3 pieces", 3, std::nullopt},
+        // 3 pieces and the empty end, each 1.5 s after the one before: 6 s.
+        {"slow but steady", std::nullopt, text, 5.9, 7.9},
+        // A piece after 1.5 s, then the stall.
+        {"stalls after 1 piece", 1, std::nullopt, 3.4, 4.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         X11Clipboard clipboard(x_.display().c_str());
-        // 10 pieces 100 ms apart: a second in all.
-        SlowIncrOwner owner(x_.display(), {text, 10'000, 100ms, c.stall_after});
+        SlowIncrOwner owner(x_.display(), {text, 10'000, 1500ms, c.stall_after});
         const auto start = Clock::now();
         EXPECT_EQ(clipboard.get_text(), c.read);
-        EXPECT_LT(seconds_since(start), 2.5);
-        EXPECT_EQ(owner.pieces_written(), c.stall_after.value_or(10));
+        const double waited = seconds_since(start);
+        std::printf("[ measured ] %s: %.2f s\n", c.name, waited);
+        EXPECT_GE(waited, c.min_seconds);
+        EXPECT_LT(waited, c.max_seconds);
+        EXPECT_EQ(owner.pieces_written(), c.stall_after.value_or(3));
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "support/probe_app.hpp"
 #include "support/wait_until.hpp"
@@ -31,6 +30,16 @@ std::optional<unsigned long> dialog_window(const XvfbSession& x, pid_t pid,
     return std::nullopt;
 }
 
+// The window that has the keyboard focus.
+std::optional<unsigned long> focused_window(const XvfbSession& x) {
+    const CommandResult result = run_command({"xdotool", "getwindowfocus"}, x.environment());
+    unsigned long id = 0;
+    if (std::istringstream(result.output) >> id) {
+        return id;
+    }
+    return std::nullopt;
+}
+
 std::optional<unsigned long> wait_for_dialog(const XvfbSession& x, pid_t pid,
                                              unsigned long main_window) {
     std::optional<unsigned long> dialog;
@@ -41,9 +50,11 @@ std::optional<unsigned long> wait_for_dialog(const XvfbSession& x, pid_t pid,
         },
         kWindowTimeout, 50ms);
     if (dialog) {
-        // No window manager gives it the keyboard: take it.
+        // No window manager gives it the keyboard: take it, and go on once it has it.
         run_command({"xdotool", "windowfocus", std::to_string(*dialog)}, x.environment());
-        std::this_thread::sleep_for(200ms);
+        if (!wait_until([&] { return focused_window(x) == dialog; }, kWindowTimeout, 20ms)) {
+            return std::nullopt;
+        }
     }
     return dialog;
 }
@@ -59,12 +70,19 @@ bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_w
     if (!wait_for_dialog(x, pid, main_window)) {
         return false;
     }
+    // GTK handles the keys in order: the location field that ctrl+l opens
+    // has the keyboard before the first typed character arrives.
     press_key(x, "ctrl+l");
-    std::this_thread::sleep_for(300ms);
     run_command({"xdotool", "type", "--delay", "5", file.string()}, x.environment());
-    // GTK swallows a Return that follows the typing at once.
-    std::this_thread::sleep_for(300ms);
-    press_key(x, "Return");
+    // GTK ignores a Return that comes while it is still completing the typed
+    // path (most first presses here): while the dialog stays, Return is
+    // pressed again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        press_key(x, "Return");
+        if (wait_until([&] { return !dialog_window(x, pid, main_window); }, 500ms, 20ms)) {
+            return true;
+        }
+    }
     return wait_for_dialog_gone(x, pid, main_window);
 }
 

@@ -15,4 +15,9 @@ struct FakeFileHash {
 // left as it is.
 FakeFileHash start_fake_file_hash(AppState& state, Clock::time_point start);
 
+// Leaves the state the way start_allocation does (the old buffer released),
+// without starting a thread; the test sends the outcome. The mode is left as
+// it is.
+Sender<AllocationOutcome> start_fake_allocation(AppState& state);
+
 }  // namespace hashgen::test_support

@@ -1,0 +1,222 @@
+// The text boxes through real frames: a field changes only when the user
+// edits it, every character survives typing and the clipboard shortcuts, and
+// the shortcuts move the clipboard's bytes exactly.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+#include <string_view>
+
+#include "support/headless_ui.hpp"
+
+namespace hashgen {
+namespace {
+
+using namespace std::string_literals;
+using test_support::HeadlessUi;
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+// The three boxes of the Text Hash screen and the fields they edit.
+struct Box {
+    const char* id;
+    std::string AppState::*field;
+};
+constexpr Box kBoxes[] = {
+    {"input", &AppState::input_text},
+    {"output", &AppState::output_text},
+    {"expected", &AppState::expected_hash},
+};
+
+// Clicks into the box and puts the cursor at the end of its text.
+void focus_end(HeadlessUi& ui, const Box& box) {
+    ui.frame();
+    const WidgetRecord* record = ui.find_text_box(box.id);
+    ASSERT_NE(record, nullptr) << box.id;
+    ui.click_at(record->rect);
+    ui.press_key(ImGuiKey_End, true);
+}
+
+TEST(TextBoxEditing, TypedCharactersOfEveryPlaneReachTheField) {
+    const std::string typed[] = {
+        "a\U0001F600b",                     // emoji, four bytes
+        "\U0001D11E\U00020000\U0010FFFF",   // music, CJK extension B, the last code point
+        "\uE000\uF8FF\U000F0000",           // private use
+        "\u00FC\u4E16\u754C \u05E9\u0301",  // two and three bytes, combining
+    };
+    for (const Box& box : kBoxes) {
+        for (const std::string& text : typed) {
+            HeadlessUi ui;
+            ui.state.*box.field = "x";
+            focus_end(ui, box);
+            ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
+            ui.frame();
+            EXPECT_EQ(ui.state.*box.field, "x" + text) << box.id;
+        }
+    }
+}
+
+// Focusing, moving the cursor, selecting and leaving a box never rewrite
+// its field, whatever it holds.
+TEST(TextBoxEditing, FocusCursorMovesAndSelectionLeaveTheFieldAsItWas) {
+    const std::string fields[] = {
+        "a\U0001F600b\U0001D11E",                                       // astral
+        "e\u0301a\u0308\u0915\u094D\u0937",                             // combining
+        "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 abc",  // right-to-left
+        "x\xFFy\xC0\xAFz\xED\xA0\x80\xF0\x9F\x98",                      // invalid bytes
+        "a\r\nb\tc\x01",                                                // control characters
+        "a\0b"s,                                                        // NUL
+    };
+    struct Step {
+        const char* name;
+        ImGuiKey key;
+        bool ctrl;
+        bool shift;
+    };
+    const Step steps[] = {
+        {"home", ImGuiKey_Home, true, false},
+        {"right", ImGuiKey_RightArrow, false, false},
+        {"right", ImGuiKey_RightArrow, false, false},
+        {"select", ImGuiKey_RightArrow, false, true},
+        {"select", ImGuiKey_End, false, true},
+        {"left", ImGuiKey_LeftArrow, false, false},
+        {"all", ImGuiKey_A, true, false},
+        {"word", ImGuiKey_LeftArrow, true, true},
+        {"down", ImGuiKey_DownArrow, false, false},
+    };
+    for (const Box& box : kBoxes) {
+        for (const std::string& field : fields) {
+            HeadlessUi ui;
+            ui.state.*box.field = field;
+            focus_end(ui, box);
+            EXPECT_EQ(ui.state.*box.field, field) << box.id << " focused";
+            for (const Step& step : steps) {
+                ui.press_key(step.key, step.ctrl, step.shift);
+                EXPECT_EQ(ui.state.*box.field, field) << box.id << " " << step.name;
+            }
+            ASSERT_TRUE(ui.click("Compare Hash:"));  // away from the box
+            ui.frames(2);
+            EXPECT_EQ(ui.state.*box.field, field) << box.id << " left";
+        }
+    }
+}
+
+TEST(TextBoxEditing, AnEditKeepsTheInvalidBytesElsewhereInTheField) {
+    HeadlessUi ui;
+    ui.state.input_text =
+        "\xFF"
+        "a\xC0\xAF";
+    focus_end(ui, kBoxes[0]);
+    ui.press_key(ImGuiKey_LeftArrow);
+    ui.press_key(ImGuiKey_LeftArrow);
+    ImGui::GetIO().AddInputCharactersUTF8("\U0001F600");
+    ui.frame();
+    EXPECT_EQ(ui.state.input_text,
+              "\xFF"
+              "a\U0001F600\xC0\xAF");
+    ui.press_key(ImGuiKey_Backspace);
+    ui.press_key(ImGuiKey_Backspace);
+    EXPECT_EQ(ui.state.input_text, "\xFF\xC0\xAF");
+}
+
+// Ctrl+V and Shift+Insert put the clipboard's text at the cursor, control
+// characters included: the same bytes the Paste button puts in the input.
+TEST(TextBoxEditing, PasteShortcutsInsertTheClipboardBytesAtTheCursor) {
+    const std::string clip = "x\r\ny\tz\x01\x1B\x7F\U0001F600\uE000 ";
+    struct Shortcut {
+        const char* name;
+        ImGuiKey key;
+        bool ctrl;
+        bool shift;
+    };
+    for (const Shortcut shortcut : {Shortcut{"ctrl+v", ImGuiKey_V, true, false},
+                                    Shortcut{"shift+insert", ImGuiKey_Insert, false, true}}) {
+        for (const Box& box : kBoxes) {
+            HeadlessUi ui;
+            ui.clipboard.contents = clip;
+            ui.state.*box.field = "ab";
+            focus_end(ui, box);
+            ui.press_key(ImGuiKey_LeftArrow);
+            ui.press_key(shortcut.key, shortcut.ctrl, shortcut.shift);
+            EXPECT_EQ(ui.state.*box.field, "a" + clip + "b") << box.id << " " << shortcut.name;
+            // A selection is replaced.
+            ui.press_key(ImGuiKey_A, true);
+            ui.press_key(shortcut.key, shortcut.ctrl, shortcut.shift);
+            EXPECT_EQ(ui.state.*box.field, clip) << box.id << " " << shortcut.name;
+        }
+    }
+    HeadlessUi ui;
+    ui.clipboard.contents = clip;
+    ASSERT_TRUE(ui.click("Paste"));
+    EXPECT_EQ(ui.state.input_text, clip);
+}
+
+TEST(TextBoxEditing, CopyAndCutShortcutsTakeTheSelectionByteForByte) {
+    const std::string field =
+        "a\xFF\r\n\t\U0001F600\xC0\xAF"
+        "b";
+    for (const Box& box : kBoxes) {
+        HeadlessUi ui;
+        ui.state.*box.field = field;
+        focus_end(ui, box);
+        ui.press_key(ImGuiKey_A, true);
+        ui.press_key(ImGuiKey_C, true);
+        ASSERT_FALSE(ui.clipboard.puts.empty()) << box.id;
+        EXPECT_EQ(ui.clipboard.puts.back(), field) << box.id;
+        EXPECT_EQ(ui.state.*box.field, field) << box.id;
+
+        // Part of it: from the second character to the end.
+        ui.press_key(ImGuiKey_Home, true);
+        ui.press_key(ImGuiKey_RightArrow);
+        ui.press_key(ImGuiKey_End, true, true);
+        ui.press_key(ImGuiKey_Insert, true);
+        EXPECT_EQ(ui.clipboard.puts.back(), field.substr(1)) << box.id;
+
+        // A cut the clipboard refuses removes nothing.
+        ui.clipboard.refuse_puts = true;
+        ui.press_key(ImGuiKey_X, true);
+        EXPECT_EQ(ui.state.*box.field, field) << box.id;
+        ui.clipboard.refuse_puts = false;
+        ui.press_key(ImGuiKey_Delete, false, true);
+        EXPECT_EQ(ui.clipboard.contents, field.substr(1)) << box.id;
+        EXPECT_EQ(ui.state.*box.field, "a") << box.id;
+    }
+}
+
+// Text from the clipboard arrives with each invalid sequence as U+FFFD (and
+// NUL, which no box can hold), through the button and the shortcut alike.
+TEST(TextBoxEditing, InvalidBytesFromTheClipboardArriveAsReplacementCharacters) {
+    const std::string offered =
+        "a\xF1\x80\x80\xE1\x80\xC2"
+        "b\x80\0c"s;
+    const std::string arrived = "a" + kFffd + kFffd + kFffd + "b" + kFffd + kFffd + "c";
+    {
+        HeadlessUi ui;
+        ui.clipboard.contents = offered;
+        ASSERT_TRUE(ui.click("Paste"));
+        EXPECT_EQ(ui.state.input_text, arrived);
+    }
+    for (const Box& box : kBoxes) {
+        HeadlessUi ui;
+        ui.clipboard.contents = offered;
+        focus_end(ui, box);
+        ui.press_key(ImGuiKey_V, true);
+        EXPECT_EQ(ui.state.*box.field, arrived) << box.id;
+    }
+}
+
+TEST(TextBoxEditing, ShortcutsWithoutClipboardTextChangeNothing) {
+    HeadlessUi ui;
+    ui.clipboard.contents = std::nullopt;
+    ui.state.input_text = "keep";
+    focus_end(ui, kBoxes[0]);
+    ui.press_key(ImGuiKey_V, true);
+    EXPECT_EQ(ui.state.input_text, "keep");
+    // Nothing selected: Ctrl+C offers nothing.
+    ui.press_key(ImGuiKey_C, true);
+    EXPECT_TRUE(ui.clipboard.puts.empty());
+}
+
+}  // namespace
+}  // namespace hashgen
