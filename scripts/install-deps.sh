@@ -10,7 +10,7 @@ packages=(
     fonts-dejavu-core fonts-noto-core
     # tests
     libgtest-dev libgmock-dev xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick
-    openssl rhash strace util-linux procps
+    openssl rhash strace util-linux mount procps
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine
     zlib1g-dev libdeflate-dev libsodium-dev libb2-dev python3

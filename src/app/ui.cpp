@@ -74,6 +74,18 @@ void draw_spinner(ImVec2 min, float size) {
     }
 }
 
+// A caption's width in pixels, rounded up to whole points as Dear ImGui
+// rounds a text up to whole pixels. Rounded in pixels, each widget of a row
+// would gain up to a pixel at any scale, and a row of buttons at scale 2
+// would no longer be twice the same row at scale 1.
+float caption_width(const std::string& caption, float scale) {
+    const char* begin = caption.c_str();
+    const char* end = ImGui::FindRenderedTextEnd(begin);
+    const float pixels =
+        ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, begin, end).x;
+    return std::floor(pixels / scale + 0.95f) * scale;
+}
+
 }  // namespace
 
 void Ui::place() {
@@ -152,11 +164,12 @@ void Ui::separator() {
 
 // ItemSpacing already separates any two widgets; a space of h widens that gap
 // by h. The dummy item brings its own ItemSpacing, so it is h - ItemSpacing
-// tall (long). The same holds along a row.
+// tall (long). The same holds along a row. h is in points, the style (scaled
+// with the display) in pixels.
 void Ui::space(float height) {
     place();
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    ImGui::Dummy(ImVec2(0.0f, std::max(0.0f, height - spacing)));
+    ImGui::Dummy(ImVec2(0.0f, std::max(0.0f, height * scale_ - spacing)));
     record(WidgetKind::Space, {}, {}, true, false, height);
 }
 
@@ -168,7 +181,7 @@ void Ui::horizontal_space(float width) {
     next_same_line_ = true;
     place();
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    ImGui::Dummy(ImVec2(std::max(0.0f, width - spacing), 0.0f));
+    ImGui::Dummy(ImVec2(std::max(0.0f, width * scale_ - spacing), 0.0f));
     record(WidgetKind::Space, {}, {}, true, false, width);
     next_same_line_ = true;
 }
@@ -178,7 +191,8 @@ bool Ui::button(std::string_view caption, bool enabled) {
     const std::string label(caption);
     ImGui::PushID(caption_occurrence(caption));
     ImGui::BeginDisabled(!enabled);
-    const bool clicked = ImGui::Button(label.c_str());
+    const float width = caption_width(label, scale_) + 2.0f * ImGui::GetStyle().FramePadding.x;
+    const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, 0.0f));
     ImGui::EndDisabled();
     ImGui::PopID();
     record(WidgetKind::Button, caption, {}, enabled);
@@ -192,8 +206,9 @@ bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
     ImGui::BeginDisabled(!enabled);
     // An explicit size keeps the selectable as wide as its text; by default
     // it would reach to the window's right edge and cover the rest of a row.
-    const bool clicked = ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_None,
-                                           ImGui::CalcTextSize(label.c_str(), nullptr, true));
+    const bool clicked =
+        ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_None,
+                          ImVec2(caption_width(label, scale_), ImGui::GetTextLineHeight()));
     ImGui::EndDisabled();
     ImGui::PopID();
     record(WidgetKind::Selectable, caption, {}, enabled, selected);

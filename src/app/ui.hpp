@@ -43,7 +43,7 @@ enum class WidgetKind {
 };
 
 struct WidgetRect {
-    float x = 0, y = 0, width = 0, height = 0;  // window coordinates, points
+    float x = 0, y = 0, width = 0, height = 0;  // window coordinates, pixels
 };
 
 // A line of text drawn inside a widget.
@@ -72,17 +72,18 @@ class Ui {
   public:
     // record may be null: then nothing is recorded. heading_font may be null:
     // headings then use the current font. clipboard serves the text boxes'
-    // clipboard shortcuts; without one they do nothing.
+    // clipboard shortcuts; without one they do nothing. scale: pixels per
+    // point (the display's content scale), for the spaces given in points.
     explicit Ui(WidgetRecordList* record = nullptr, ImFont* heading_font = nullptr,
-                Clipboard* clipboard = nullptr)
-        : record_(record), heading_font_(heading_font), clipboard_(clipboard) {}
+                Clipboard* clipboard = nullptr, float scale = 1.0f)
+        : record_(record), heading_font_(heading_font), clipboard_(clipboard), scale_(scale) {}
 
     void heading(std::string_view text);
     void label(std::string_view text, std::optional<Rgb> colour = std::nullopt);
     void separator();
-    void space(float height);            // vertical space
+    void space(float height);            // vertical space, in points
     void same_line();                    // next widget goes on this row, default spacing
-    void horizontal_space(float width);  // space along the current row; next widget on this row
+    void horizontal_space(float width);  // points along the current row; next widget on this row
     bool button(std::string_view caption, bool enabled = true);
     bool selectable(std::string_view caption, bool selected, bool enabled = true);
     void text_box(std::string_view id, std::string& text);
@@ -112,6 +113,7 @@ class Ui {
     WidgetRecordList* record_;
     ImFont* heading_font_;
     Clipboard* clipboard_;
+    float scale_;
     bool next_same_line_ = false;
     bool placed_on_row_ = false;           // what the next record reports as same_line
     bool first_in_column_on_row_ = false;  // set by begin_column for its first widget

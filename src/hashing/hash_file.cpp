@@ -1,17 +1,14 @@
 #include "hashing/hash_file.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <string>
-#include <system_error>
 #include <utility>
 
 #include "hashing/digest_state.hpp"
-#include "hashing/file_descriptor.hpp"
+#include "hashing/hash_input.hpp"
 
 namespace hashgen {
 
@@ -19,13 +16,6 @@ namespace {
 
 // Progress is reported again only once it has risen by this many points.
 constexpr float kProgressStep = 0.1f;
-
-// The system's message for the error followed by " (os error N)".
-HashFailed os_failure(int error_number) {
-    // system_category's message is strerror's text, fetched thread-safely.
-    return HashFailed{std::system_category().message(error_number) + " (os error " +
-                      std::to_string(error_number) + ")"};
-}
 
 float percent_of(std::uint64_t bytes_processed, std::uint64_t file_size) {
     if (file_size == 0) {
@@ -48,13 +38,9 @@ struct HeldResources {
     }
 };
 
-FileHashResult read_and_digest(HeldResources& held, HashAlgorithm algorithm) {
+FileHashResult read_and_digest(HeldResources& held, std::uint64_t file_size,
+                               HashAlgorithm algorithm) {
     const int fd = held.file.get();
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return os_failure(errno);
-    }
-    const auto file_size = static_cast<std::uint64_t>(status.st_size);
 
     // The whole file is read once, front to back: let readahead run far.
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -95,13 +81,14 @@ FileHashResult read_and_digest(HeldResources& held, HashAlgorithm algorithm) {
 FileHashResult hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
                          Sender<ProgressUpdate> progress_sender, WorkBuffer buffer) {
     HeldResources held{std::move(progress_sender), std::move(buffer)};
-    held.file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!held.file.is_open()) {
-        const int error_number = errno;
+    auto input = open_hash_input(path);
+    if (auto* failed = std::get_if<HashFailed>(&input)) {
         held.release();
-        return os_failure(error_number);
+        return std::move(*failed);
     }
-    FileHashResult result = read_and_digest(held, algorithm);
+    auto& [file, size] = std::get<HashInput>(input);
+    held.file = std::move(file);
+    FileHashResult result = read_and_digest(held, size, algorithm);
     held.release();
     return result;
 }

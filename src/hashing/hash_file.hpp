@@ -11,7 +11,9 @@ namespace hashgen {
 
 // Reads the file through the buffer, one request of the buffer's whole length
 // at a time, reporting progress; releases the sender and buffer before it
-// returns. Errors carry the OS message and " (os error N)".
+// returns. Only regular files and block devices are read; anything else fails
+// before the first progress value (see open_hash_input). Errors carry the OS
+// message and " (os error N)".
 FileHashResult hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
                          Sender<ProgressUpdate> progress_sender, WorkBuffer buffer);
 

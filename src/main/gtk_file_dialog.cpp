@@ -24,6 +24,23 @@ Function find_function(const SharedLibrary& library, const char* name) {
     return reinterpret_cast<Function>(library.symbol(name));
 }
 
+// The dialog runs on GTK's own X connection; input sent to our window
+// meanwhile waits in ours and would be acted on once the loop reads it
+// again. The dialog is modal: drop the clicks, keys and moves it holds.
+void discard_input_sent_while_open(GLFWwindow* window) {
+    Display* display = glfwGetX11Display();
+    if (window == nullptr || display == nullptr) {
+        return;
+    }
+    // After the round trip every event sent before now is in the queue.
+    XSync(display, False);
+    constexpr long kInput = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | ButtonMotionMask;
+    XEvent event;
+    while (XCheckWindowEvent(display, glfwGetX11Window(window), kInput, &event) == True) {
+    }
+}
+
 }  // namespace
 
 // The loaded module and its started GTK session.
@@ -104,7 +121,9 @@ std::optional<std::filesystem::path> GtkFileDialog::open_file() {
             return std::nullopt;
         }
     }
-    return module_->run(parent_);
+    auto chosen = module_->run(parent_);
+    discard_input_sent_while_open(parent_);
+    return chosen;
 }
 
 }  // namespace hashgen

@@ -56,7 +56,7 @@ void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next)
     }
 }
 
-void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard,
+void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, float scale,
                FrameObserver* observer) {
     const ImGuiClipboard text_box_clipboard(clipboard);
     GtkFileDialog file_dialog(window.handle());
@@ -73,7 +73,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard,
 
         imgui.begin_frame();
         widgets.clear();
-        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard);
+        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard, scale);
         FrameContext frame{ui, clipboard, file_dialog, Clock::now()};
         frame.dropped_file = std::exchange(events.dropped_file, std::nullopt);
         update(state, frame);
@@ -115,7 +115,7 @@ std::optional<std::string> run_app(FrameObserver* observer) {
             std::async(std::launch::async | std::launch::deferred, build_app_fonts, scale);
         AppWindow window(scale, *icon);
         ImGuiSession imgui(window.handle(), scale, fonts.get());
-        main_loop(window, imgui, clipboard, observer);
+        main_loop(window, imgui, clipboard, scale, observer);
     } catch (const std::exception& error) {
         // StartupError, or anything else that ended the run early.
         return error.what();

@@ -5,8 +5,11 @@
 // Closing the window while a file is hashed is covered by
 // tests/window/window_tests.cpp (ClosingWhileAFileIsHashedEndsTheProcessAtOnce).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +27,7 @@
 #include "buffer/work_buffer.hpp"
 #include "support/clipboard_tools.hpp"
 #include "support/file_dialog_driver.hpp"
+#include "support/loop_device.hpp"
 #include "support/probe_app.hpp"
 #include "support/rgba_image.hpp"
 #include "support/shared_display_test.hpp"
@@ -516,9 +520,86 @@ TEST_F(EndToEnd, FileDeletedAfterChoosingShowsTheOsError) {
     EXPECT_FALSE(label_starting(app.widgets(), "Error generating hash"));
 }
 
-// A directory opens like a file and fails on the first read. The dialog
-// would walk into it, so it arrives the other way a file can: dropped.
-TEST_F(EndToEnd, DirectoryDroppedOnTheWindowShowsTheReadError) {
+// The texts of a job refused before any reading: the error in red and in the
+// status line, no digest, no bar, the tabs free again and the buffer
+// re-created (shown on the Settings screen, the last step).
+void expect_refused_at_once(ProbeApp& app, const std::string& error) {
+    const FailedHash failure = wait_for_failure(app);
+    EXPECT_EQ(failure.error_line, "Error generating hash: " + error);
+    EXPECT_TRUE(failed_status_ends_with(failure.status, error)) << failure.status;
+    const WidgetRecordList after = app.widgets();
+    EXPECT_EQ(output_text(after), "");
+    EXPECT_FALSE(progress_bar_shown(after));
+    EXPECT_FALSE(has(after, WidgetKind::Label, "\u26a0 Tab switching disabled during hashing"));
+    for (const char* tab : {"Text Hash", "File Hash", "Settings"}) {
+        const auto t = find_widget(after, WidgetKind::Selectable, tab);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->enabled) << tab;
+    }
+}
+
+void expect_buffer_ready_again(ProbeApp& app) {
+    app.click(WidgetKind::Selectable, "Settings");
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+        const auto line = find_widget(w, WidgetKind::Label, "\u2713 16 MB allocated and ready");
+        return line && line->colour == kGreen && status_text(w) == "Switched to Settings mode";
+    }));
+}
+
+const std::string kNotAFile = "Not a regular file or block device";
+
+// Devices that never end, chosen in the dialog or dropped: refused at once
+// instead of a job that runs forever at 0 % with the tabs locked.
+TEST_F(EndToEnd, EndlessDevicesChosenOrDroppedAreRefusedAtOnce) {
+    ProbeApp app(x());
+    allocate_buffer(app, "16 MB", 16);
+    open_file_hash_screen(app);
+
+    choose_file(x(), app, "/dev/zero");
+    app.click(WidgetKind::Button, "SHA-256");
+    expect_refused_at_once(app, kNotAFile);
+
+    ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), "/dev/urandom"));
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: urandom"));
+    app.click(WidgetKind::Button, "MD5");
+    expect_refused_at_once(app, kNotAFile);
+    expect_buffer_ready_again(app);
+}
+
+// Opening a FIFO without a writer would wait for one; reading one with a
+// writer would wait for it to finish. Neither happens.
+TEST_F(EndToEnd, FifoWithOrWithoutAWriterIsRefusedAtOnce) {
+    TempDir folder;
+    const auto fifo = folder.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ProbeApp app(x());
+    allocate_buffer(app, "16 MB", 16);
+    open_file_hash_screen(app);
+
+    choose_file(x(), app, fifo);
+    app.click(WidgetKind::Button, "SHA-1");
+    expect_refused_at_once(app, kNotAFile);
+
+    // A writer that holds the FIFO open (read and write, so its own open does
+    // not wait either) and has put bytes in it.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "abc", 3), 3);
+    ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), fifo));
+    // The same name is shown already: wait for the drop itself, which clears
+    // the error line and so moves the buttons up.
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+        return status_text(w) == "Selected file: pipe";
+    }));
+    app.click(WidgetKind::Button, "CRC32");
+    expect_refused_at_once(app, kNotAFile);
+    ::close(writer);
+    expect_buffer_ready_again(app);
+}
+
+// A directory fails at open, before any progress. The dialog would walk into
+// it, so it arrives the other way a file can: dropped.
+TEST_F(EndToEnd, DirectoryDroppedOnTheWindowIsRefusedAtOnce) {
     TempDir folder;
     const auto directory = folder.path() / "a folder";
     std::filesystem::create_directory(directory);
@@ -529,11 +610,45 @@ TEST_F(EndToEnd, DirectoryDroppedOnTheWindowShowsTheReadError) {
     ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: a folder"));
 
     app.click(WidgetKind::Button, "SHA-1");
-    const FailedHash failure = wait_for_failure(app);
-    const std::string error = "Is a directory (os error 21)";
-    EXPECT_EQ(failure.error_line, "Error generating hash: " + error);
-    EXPECT_TRUE(failed_status_ends_with(failure.status, error)) << failure.status;
-    EXPECT_EQ(output_text(app.widgets()), "");
+    expect_refused_at_once(app, "Is a directory (os error 21)");
+    expect_buffer_ready_again(app);
+}
+
+// A block device is read to its real size: the bar and the status line move
+// while it runs, and the digest is the device's.
+TEST_F(EndToEnd, LoopDeviceIsHashedWithRealProgress) {
+    TempDir folder;
+    const auto image = folder.path() / "disk.img";
+    write_sparse_file(image, 256 * kBytesPerMb);
+    const auto device = test_support::LoopDevice::attach(image);
+    if (!device) {
+        GTEST_SKIP() << test_support::kNoLoopDevice;
+    }
+    auto reference = std::async(std::launch::async, reference_digest,
+                                std::vector<std::string>{"sha256sum"}, device->path());
+    ProbeApp app(x());
+    allocate_buffer(app, "16 MB", 16);
+    open_file_hash_screen(app);
+    choose_file(x(), app, device->path());
+    app.click(WidgetKind::Button, "SHA-256");
+
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+        const auto bar = std::find_if(w.begin(), w.end(), [](const WidgetRecord& r) {
+            return r.kind == WidgetKind::ProgressBar;
+        });
+        const std::string status = status_text(w).value_or("");
+        return bar != w.end() && bar->value > 0.0f && bar->value < 1.0f &&
+               status.starts_with("Generating hash... ") &&
+               !status.starts_with("Generating hash... 0.0%");
+    })) << "no frame showed the job part way";
+    const std::string expected = reference.get();
+    ASSERT_TRUE(app.wait_for(
+        [](const WidgetRecordList& w) {
+            return status_text(w).value_or("").starts_with("Hash generation completed in ");
+        },
+        std::chrono::minutes(1)))
+        << status_text(app.widgets()).value_or("");
+    EXPECT_EQ(output_text(app.widgets()), expected);
 }
 
 // ---- Pictures of the three screens -------------------------------------------------

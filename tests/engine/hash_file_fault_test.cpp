@@ -1,16 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "buffer/work_buffer.hpp"
 #include "hash_run.hpp"
+#include "hashing/file_descriptor.hpp"
 #include "hashing/file_worker.hpp"
 #include "hashing/hash_file.hpp"
 #include "support/child_process.hpp"
@@ -50,14 +58,63 @@ TEST_F(HashFileFault, MissingFileFailsBeforeAnyProgress) {
     EXPECT_TRUE(run.descriptors_unchanged);
 }
 
-// A directory opens like a file; the first read is what fails.
-TEST_F(HashFileFault, DirectoryFailsOnTheFirstRead) {
-    const auto run = run_hash_file(dir.path(), HashAlgorithm::Sha256, 1);
-    EXPECT_EQ(describe(run.result), "error Is a directory (os error 21)");
-    EXPECT_EQ(run.progress, std::vector<float>{0.0f});
-    EXPECT_TRUE(run.progress_sender_released);
-    EXPECT_TRUE(run.buffer_released);
-    EXPECT_TRUE(run.descriptors_unchanged);
+// hash_file on a thread of its own: a call that blocks or never ends stops
+// the test program with a message rather than hanging it.
+test_support::HashRun run_within_seconds(const std::filesystem::path& path) {
+    auto run = std::async(std::launch::async, run_hash_file, path, HashAlgorithm::Sha256, 1);
+    if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::fprintf(stderr, "hash_file(%s) has not returned after 10 s\n", path.c_str());
+        std::_Exit(1);
+    }
+    return run.get();
+}
+
+// Only inputs that end are read: a directory fails with its errno's text,
+// anything that may never end (a device that streams, a FIFO, a socket) with
+// a text of its own; both at once, before any progress, without blocking.
+TEST_F(HashFileFault, InputsThatCannotEndFailAtOnceWithoutProgress) {
+    const std::string not_a_file = "error Not a regular file or block device";
+    const auto lonely_fifo = dir / "no-writer.fifo";
+    ASSERT_EQ(::mkfifo(lonely_fifo.c_str(), 0600), 0);
+    // A FIFO with a writer that has already written: opening it would not
+    // block, reading it would.
+    const auto fed_fifo = dir / "writer.fifo";
+    ASSERT_EQ(::mkfifo(fed_fifo.c_str(), 0600), 0);
+    const FileDescriptor writer(::open(fed_fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(writer.is_open());
+    ASSERT_EQ(::write(writer.get(), "abc", 3), 3);
+    // A listening socket: open() itself refuses it (ENXIO).
+    const auto socket_path = dir / "listening.socket";
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.string().size(), sizeof(address.sun_path));
+    socket_path.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)),
+              0);
+    ASSERT_EQ(::listen(socket.get(), 1), 0);
+
+    const struct {
+        std::filesystem::path path;
+        std::string expected;
+    } cases[] = {
+        {dir.path(), "error Is a directory (os error 21)"},
+        {lonely_fifo, not_a_file},
+        {fed_fifo, not_a_file},
+        {socket_path, not_a_file},
+        {"/dev/zero", not_a_file},
+        {"/dev/urandom", not_a_file},
+        {"/dev/null", not_a_file},
+    };
+    for (const auto& input : cases) {
+        SCOPED_TRACE(input.path);
+        const auto run = run_within_seconds(input.path);
+        EXPECT_EQ(describe(run.result), input.expected);
+        EXPECT_TRUE(run.progress.empty());
+        EXPECT_TRUE(run.progress_sender_released);
+        EXPECT_TRUE(run.buffer_released);
+        EXPECT_TRUE(run.descriptors_unchanged);
+    }
 }
 
 // Root reads any file, so the probe runs as an unprivileged user.

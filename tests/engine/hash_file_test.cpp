@@ -12,6 +12,7 @@
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
 #include "support/child_process.hpp"
+#include "support/loop_device.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hashgen {
@@ -94,6 +95,25 @@ TEST_F(HashFile, NonUtf8FileNameIsOpenedByItsBytes) {
     const auto path = file_with(1000, "bad\xff\xfe.bin");
     const auto run = run_hash_file(path, HashAlgorithm::Sha1, 1);
     EXPECT_EQ(describe(run.result), "ok " + digest_text(HashAlgorithm::Sha1, bytes));
+}
+
+// A block device's size comes from the device (fstat says 0): progress runs
+// to 100 and the digest is the backing file's.
+TEST_F(HashFile, BlockDeviceIsReadToItsRealSize) {
+    const auto path = file_with(3 * kBytesPerMb);
+    const auto device = test_support::LoopDevice::attach(path);
+    if (!device) {
+        GTEST_SKIP() << test_support::kNoLoopDevice;
+    }
+    const auto run = run_hash_file(device->path(), HashAlgorithm::Sha256, 1);
+    EXPECT_EQ(describe(run.result), "ok " + digest_text(HashAlgorithm::Sha256, bytes));
+    const auto percent = [](std::size_t read) {
+        return static_cast<float>(read) / static_cast<float>(3 * kBytesPerMb) * 100.0f;
+    };
+    EXPECT_EQ(run.progress,
+              (std::vector<float>{0.0f, percent(kBytesPerMb), percent(2 * kBytesPerMb),
+                                  percent(3 * kBytesPerMb)}));
+    expect_clean(run);
 }
 
 // 1100 reads of 1 MiB: each adds 0.09 points, so only every second one is

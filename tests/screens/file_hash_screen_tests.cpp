@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -43,40 +40,6 @@ constexpr const char* kHelloWorldSha256 =
 constexpr const char* kHelloWorldMd5 = "5eb63bbbe01eeed093cb22bb8f5acdc3";
 constexpr const char* kNoBufferText =
     "No memory buffer allocated. Go to Settings to allocate memory first.";
-
-// A named pipe that stands for a file whose reading the test controls: the
-// worker's job runs until the test closes its end. The pipe is held open for
-// reading and writing from the start, so the worker's open never blocks and
-// the job always ends when the test (or the destructor) closes it.
-class HeldFifo {
-  public:
-    explicit HeldFifo(std::filesystem::path path) : path_(std::move(path)) {
-        if (::mkfifo(path_.c_str(), 0600) == 0) {
-            fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-        }
-    }
-    ~HeldFifo() { finish(); }
-    HeldFifo(const HeldFifo&) = delete;
-    HeldFifo& operator=(const HeldFifo&) = delete;
-
-    bool is_open() const { return fd_ >= 0; }
-    const std::filesystem::path& path() const { return path_; }
-
-    bool write(std::string_view bytes) const {
-        return ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    }
-    // The reader then sees the end of the file.
-    void finish() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-  private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-};
 
 const WidgetRecord* label_starting_with(const HeadlessUi& ui, std::string_view prefix) {
     for (const WidgetRecord* label : ui.find_all(WidgetKind::Label)) {
@@ -154,17 +117,6 @@ class FileHashScreen : public ::testing::Test {
             ui_.frame();
         }
         ASSERT_FALSE(ui_.state.is_hashing) << "the file hash did not finish";
-    }
-
-    // Runs frames until the worker's first progress value has been shown.
-    void wait_for_first_progress() {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!ui_.state.status_message.starts_with("Generating hash...") &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-            ui_.frame();
-        }
-        ASSERT_TRUE(ui_.state.status_message.starts_with("Generating hash..."));
     }
 
   protected:
@@ -309,11 +261,11 @@ TEST_P(FileHashSituations, ShowsTheRowsOfTheSituation) {
     }
 }
 
-// A job on a held pipe, started with SHA-256 after "previous" was shown.
-void start_held_job(FileHashScreen& screen, HeadlessUi& ui, HeldFifo& fifo) {
-    ASSERT_TRUE(fifo.is_open());
+// A job on a small file, started with SHA-256 after "previous" was shown;
+// the worker's result is only taken in by a later frame.
+void start_job(FileHashScreen& screen, HeadlessUi& ui, const std::filesystem::path& file) {
     screen.give_buffer();
-    screen.choose(fifo.path());
+    screen.choose(file);
     ui.state.output_text = "previous";
     screen.press("SHA-256");
 }
@@ -363,8 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .status = "Hash generation failed - no buffer allocated"}},
         Situation{"first_frame_of_a_job",
                   [](FileHashScreen& screen, HeadlessUi& ui, TempDir& dir) {
-                      HeldFifo fifo(dir.path() / "held.bin");
-                      start_held_job(screen, ui, fifo);
+                      start_job(screen, ui, dir.write("held.bin", kHelloWorld));
                   },
                   {.selection = "Selected: held.bin",
                    .timing = "⏱ 0s",
@@ -438,14 +389,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- file selection ---------------------------------------------------------
 
+// The test plays the worker of the first file: a file's reading cannot be
+// held open-ended any more (a pipe is refused), and the worker owns a copy of
+// its path from the start.
 TEST_F(FileHashScreen, ChoosingAFileWhileAJobRunsLeavesTheJobOnItsOwnPath) {
-    HeldFifo fifo(temp_.path() / "first.bin");
-    start_held_job(*this, ui_, fifo);
-    ASSERT_TRUE(ui_.state.is_hashing);
-    ASSERT_TRUE(fifo.write(kHelloWorld));
-    // The pipe has no size, so its progress stays 0 after this first value
-    // and cannot overwrite the status line below.
-    wait_for_first_progress();
+    choose(temp_.path() / "first.bin");
+    ui_.state.output_text = "previous";
+    test_support::FakeFileHash job = test_support::start_fake_file_hash(ui_.state, ui_.now);
+    ASSERT_TRUE(job.progress.send({0.0f}));
+    ui_.frame();
+    ASSERT_TRUE(ui_.state.status_message.starts_with("Generating hash..."));
     ui_.state.compare_result = true;
     ui_.state.expected_hash = "expected";
 
@@ -467,10 +420,11 @@ TEST_F(FileHashScreen, ChoosingAFileWhileAJobRunsLeavesTheJobOnItsOwnPath) {
     EXPECT_EQ(ui_.state.compare_result, true);
     EXPECT_EQ(ui_.state.expected_hash, "expected");
 
-    fifo.finish();
-    wait_for_result();
+    // The first file's digest arrives.
+    ASSERT_TRUE(job.result.send(HashSucceeded{kHelloWorldSha256}));
+    ui_.frame();
     seen = shown(ui_);
-    EXPECT_EQ(seen.output, kHelloWorldSha256);  // of the pipe, not of newer.txt
+    EXPECT_EQ(seen.output, kHelloWorldSha256);
     EXPECT_EQ(seen.selection, "Selected: newer.txt");
     EXPECT_EQ(seen.status, "Hash generation completed in 0ms");
     EXPECT_FALSE(seen.error.has_value());

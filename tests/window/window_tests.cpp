@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -166,6 +167,68 @@ TEST_F(RealWindow, FileDialogHandsBackTheChosenFileAndCancelKeepsIt) {
     }));
     EXPECT_TRUE(find_widget(app.widgets(), WidgetKind::MultilineTextBox,
                             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+// The dialog is modal: clicks and keys that reach the main window while it
+// is open (moved aside, so they can) are dropped, not acted on once it
+// closes: no hash starts, no screen changes, nothing is typed.
+TEST_F(RealWindow, InputToTheWindowWhileTheDialogIsOpenIsDiscarded) {
+    ProbeApp app(x());
+    ASSERT_TRUE(open_file_hash_screen_with_buffer(app));
+    TempDir folder;
+    const WidgetRecordList screen = app.widgets();
+    const ScreenRect window = app.client_rect();
+    const auto click_on = [&](std::optional<WidgetRecord> widget) {
+        ASSERT_TRUE(widget);
+        click_at(x(), window.x + static_cast<int>(widget->rect.x + widget->rect.width / 2),
+                 window.y + static_cast<int>(widget->rect.y + widget->rect.height / 2));
+    };
+    const auto as_before = [](const WidgetRecordList& w, const std::string& name) {
+        const auto tab = find_widget(w, WidgetKind::Selectable, "File Hash");
+        const auto expected = find_widget_by_id(w, WidgetKind::TextBox, "expected");
+        const auto output = find_widget_by_id(w, WidgetKind::MultilineTextBox, "output");
+        return tab && tab->selected && find_widget(w, WidgetKind::Label, "Selected: " + name) &&
+               status_text(w) == "Selected file: " + name && expected && expected->text.empty() &&
+               output && output->text.empty() && std::ranges::none_of(w, [](const WidgetRecord& r) {
+                   return r.text.starts_with("\u23f1") || r.text.starts_with("Error");
+               });
+    };
+    // Each round: open the dialog, move it off the window, act on the window,
+    // choose a file. Anything replayed would be handled before a later click
+    // opens the dialog again, so one more opened and cancelled (which changes
+    // nothing) comes before the check.
+    const auto round = [&](const std::string& name, const std::function<void()>& meanwhile) {
+        std::ofstream(folder.path() / name) << "abc";
+        app.click(WidgetKind::Button, "Select File");
+        ASSERT_TRUE(move_file_dialog(x(), app.process().pid(), app.window(), 600, 0));
+        meanwhile();
+        ASSERT_TRUE(
+            choose_in_file_dialog(x(), app.process().pid(), app.window(), folder.path() / name));
+        ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+            return find_widget(w, WidgetKind::Label, "Selected: " + name).has_value();
+        }));
+        ASSERT_TRUE(find_widget(app.widgets(), WidgetKind::Button, "Select File"))
+            << "the screen changed: " << status_text(app.widgets()).value_or("");
+        app.click(WidgetKind::Button, "Select File");
+        ASSERT_TRUE(cancel_file_dialog(x(), app.process().pid(), app.window()));
+        EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& w) { return as_before(w, name); }))
+            << name << ": " << status_text(app.widgets()).value_or("");
+    };
+
+    // A hash and a screen change.
+    round("algorithm.txt", [&] {
+        click_on(find_widget(screen, WidgetKind::Button, "MD5"));
+        click_on(find_widget(screen, WidgetKind::Selectable, "Text Hash"));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // Text typed into a box clicked meanwhile (the window has the keyboard).
+    round("typed.txt", [&] {
+        click_on(find_widget(screen, WidgetKind::Button, "SHA-256"));
+        click_on(find_widget_by_id(screen, WidgetKind::TextBox, "expected"));
+        run_command({"xdotool", "windowfocus", "--sync", std::to_string(app.window())},
+                    x().environment());
+        run_command({"xdotool", "type", "--delay", "20", "typed"}, x().environment());
+    });
 }
 
 TEST_F(RealWindow, FileDroppedOnTheWindowIsSelectedAndHashedFromItsPath) {
@@ -339,6 +402,61 @@ TEST_F(RealWindow, ClipboardExchangesTextWithOtherPrograms) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, offered);
     EXPECT_TRUE(app.process().running());
+}
+
+// Fonts, style and every explicit space follow the display's content scale:
+// with Xft.dpi 192 (content scale 2) the window and every widget on the
+// three screens are twice as large as at scale 1 (to a pixel of rounding).
+TEST(ScaledWindow, AtContentScaleTwoEveryWidgetIsTwiceAsLarge) {
+    const XvfbSession x("1280x1280x24");
+    struct Run {
+        ScreenRect window;
+        std::vector<WidgetRecordList> screens;
+    };
+    const auto run_probe = [&] {
+        ProbeApp app(x);
+        Run run{app.client_rect(), {app.widgets()}};
+        for (const char* tab : {"File Hash", "Settings"}) {
+            app.click(WidgetKind::Selectable, tab);
+            const std::string status = std::string("Switched to ") + tab + " mode";
+            EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+                return status_text(w) == status;
+            })) << tab;
+            run.screens.push_back(app.widgets());
+        }
+        EXPECT_EQ(app.close()->code, 0);
+        return run;
+    };
+    const Run normal = run_probe();
+    ASSERT_EQ(normal.window.width, 550);
+    ASSERT_EQ(normal.window.height, 600);
+
+    TempDir folder;
+    std::ofstream(folder.path() / "resources") << "Xft.dpi: 192\n";
+    ASSERT_EQ(run_command({"xrdb", "-nocpp", "-merge", (folder.path() / "resources").string()},
+                          x.environment())
+                  .status.code,
+              0);
+    const Run scaled = run_probe();
+    EXPECT_EQ(scaled.window.width, 1100);
+    EXPECT_EQ(scaled.window.height, 1200);
+
+    ASSERT_EQ(scaled.screens.size(), normal.screens.size());
+    for (std::size_t screen = 0; screen < normal.screens.size(); ++screen) {
+        const WidgetRecordList& small = normal.screens[screen];
+        const WidgetRecordList& large = scaled.screens[screen];
+        ASSERT_EQ(large.size(), small.size()) << "screen " << screen;
+        for (std::size_t i = 0; i < small.size(); ++i) {
+            SCOPED_TRACE("screen " + std::to_string(screen) + ", widget " + std::to_string(i) +
+                         " \"" + small[i].text + "\"");
+            ASSERT_EQ(large[i].kind, small[i].kind);
+            ASSERT_EQ(large[i].text, small[i].text);
+            EXPECT_NEAR(large[i].rect.x, 2.0f * small[i].rect.x, 1.0f);
+            EXPECT_NEAR(large[i].rect.y, 2.0f * small[i].rect.y, 1.0f);
+            EXPECT_NEAR(large[i].rect.width, 2.0f * small[i].rect.width, 1.0f);
+            EXPECT_NEAR(large[i].rect.height, 2.0f * small[i].rect.height, 1.0f);
+        }
+    }
 }
 
 // The SHA-256 digest of a file's bytes by another tool.

@@ -86,6 +86,25 @@ bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_w
     return wait_for_dialog_gone(x, pid, main_window);
 }
 
+bool move_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window, int screen_x,
+                      int screen_y) {
+    const auto dialog = wait_for_dialog(x, pid, main_window);
+    if (!dialog) {
+        return false;
+    }
+    // GTK may still place it after it is shown: move it until it stays.
+    return wait_until(
+        [&] {
+            run_command({"xdotool", "windowmove", std::to_string(*dialog), std::to_string(screen_x),
+                         std::to_string(screen_y)},
+                        x.environment());
+            std::this_thread::sleep_for(100ms);
+            const auto rect = window_rect(x, *dialog);
+            return rect && rect->x == screen_x && rect->y == screen_y;
+        },
+        kWindowTimeout, 50ms);
+}
+
 bool wait_for_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window) {
     return wait_for_dialog(x, pid, main_window).has_value();
 }

@@ -16,6 +16,11 @@ namespace hashgen::test_support {
 bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window,
                            const std::filesystem::path& file);
 
+// Waits for the dialog and moves its top-left corner to (screen_x, screen_y),
+// e.g. off the main window. True once it is there.
+bool move_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window, int screen_x,
+                      int screen_y);
+
 // Waits until the open dialog of process `pid` is on screen and has the keyboard.
 bool wait_for_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_window);
 

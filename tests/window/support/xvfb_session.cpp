@@ -37,7 +37,7 @@ std::string read_display_number(int fd, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-XvfbSession::XvfbSession() {
+XvfbSession::XvfbSession(const std::string& screen) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -45,7 +45,7 @@ XvfbSession::XvfbSession() {
     const Environment server_environment = {"PATH=/usr/bin:/bin"};
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(kDisplayFdInChild), "-screen",
-                                 "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                                 "0", screen, "-nolisten", "tcp", "-noreset"},
         server_environment, std::nullopt, home() / "xvfb.log",
         std::vector<std::pair<int, int>>{{pipe_fds[1], kDisplayFdInChild}});
     close(pipe_fds[1]);

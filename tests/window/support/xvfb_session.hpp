@@ -8,11 +8,13 @@
 
 namespace hashgen::test_support {
 
-// A private virtual X display (1024x768x24, no TCP) with a private home and
-// XDG folders, for running the program and the X tools against it.
+// A private virtual X display (1024x768x24 unless told, no TCP) with a
+// private home and XDG folders, for running the program and the X tools
+// against it.
 class XvfbSession {
   public:
-    XvfbSession();  // throws when Xvfb does not come up
+    // screen: WIDTHxHEIGHTxDEPTH; throws when Xvfb does not come up.
+    explicit XvfbSession(const std::string& screen = "1024x768x24");
     ~XvfbSession();
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
