@@ -588,9 +588,8 @@ TEST_F(EndToEnd, FifoWithOrWithoutAWriterIsRefusedAtOnce) {
     ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), fifo));
     // The same name is shown already: wait for the drop itself, which clears
     // the error line and so moves the buttons up.
-    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& w) {
-        return status_text(w) == "Selected file: pipe";
-    }));
+    ASSERT_TRUE(app.wait_for(
+        [](const WidgetRecordList& w) { return status_text(w) == "Selected file: pipe"; }));
     app.click(WidgetKind::Button, "CRC32");
     expect_refused_at_once(app, kNotAFile);
     ::close(writer);

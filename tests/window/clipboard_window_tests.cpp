@@ -51,6 +51,16 @@ class ClipboardWindow : public ::testing::Test {
         }));
     }
 
+    // Clicks the Settings tab; true once its screen is drawn, within 3 s.
+    static bool switches_to_settings(ProbeApp& app) {
+        app.click(WidgetKind::Selectable, "Settings");
+        return app.wait_for(
+            [](const WidgetRecordList& widgets) {
+                return find_widget(widgets, WidgetKind::Button, "Allocate Memory").has_value();
+            },
+            3s);
+    }
+
     XvfbSession x_;
     TempDir folder_;
 };
@@ -75,12 +85,7 @@ TEST_F(ClipboardWindow, TextOverOneRequestsLimitGoesBothWays) {
     EXPECT_TRUE(app.process().running());
 
     // The window draws at once after the long read.
-    app.click(WidgetKind::Selectable, "Settings");
-    EXPECT_TRUE(app.wait_for(
-        [](const WidgetRecordList& widgets) {
-            return find_widget(widgets, WidgetKind::Button, "Allocate Memory").has_value();
-        },
-        3s));
+    EXPECT_TRUE(switches_to_settings(app));
 }
 
 TEST_F(ClipboardWindow, OwnerThatNeverAnswersLeavesTheWindowWorking) {
@@ -100,12 +105,7 @@ TEST_F(ClipboardWindow, OwnerThatNeverAnswersLeavesTheWindowWorking) {
 
     const auto pasted = Clock::now();
     app.click(WidgetKind::Button, "Paste");
-    app.click(WidgetKind::Selectable, "Settings");
-    EXPECT_TRUE(app.wait_for(
-        [](const WidgetRecordList& widgets) {
-            return find_widget(widgets, WidgetKind::Button, "Allocate Memory").has_value();
-        },
-        3s));
+    EXPECT_TRUE(switches_to_settings(app));
     EXPECT_LT(Clock::now() - pasted, 3s);
 }
 
@@ -129,12 +129,7 @@ TEST_F(ClipboardWindow, TextBoxShortcutsUseTheSameBoundedClipboard) {
     SilentSelectionOwner hung(x_.display(), "CLIPBOARD");
     const auto pasted = Clock::now();
     press_key(x_, "ctrl+v");
-    app.click(WidgetKind::Selectable, "Settings");
-    EXPECT_TRUE(app.wait_for(
-        [](const WidgetRecordList& widgets) {
-            return find_widget(widgets, WidgetKind::Button, "Allocate Memory").has_value();
-        },
-        3s));
+    EXPECT_TRUE(switches_to_settings(app));
     EXPECT_LT(Clock::now() - pasted, 3s);
 }
 
