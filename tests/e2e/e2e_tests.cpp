@@ -152,6 +152,15 @@ bool type_into(const XvfbSession& x, ProbeApp& app, WidgetKind kind, std::string
     });
 }
 
+// True once the status line says the file hash completed (within a minute).
+bool completes(const ProbeApp& app) {
+    return app.wait_for(
+        [](const WidgetRecordList& w) {
+            return status_text(w).value_or("").starts_with("Hash generation completed in ");
+        },
+        std::chrono::minutes(1));
+}
+
 std::optional<std::string> output_text(const WidgetRecordList& widgets) {
     const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "output");
     if (!box) {
@@ -274,12 +283,7 @@ TEST_P(FileHashRoad, DigestMatchesAnotherToolAndTheBufferIsReadyAgain) {
     }
 
     const std::string expected = reference.get();
-    ASSERT_TRUE(app.wait_for(
-        [](const WidgetRecordList& w) {
-            return status_text(w).value_or("").starts_with("Hash generation completed in ");
-        },
-        std::chrono::minutes(1)))
-        << status_text(app.widgets()).value_or("");
+    ASSERT_TRUE(completes(app)) << status_text(app.widgets()).value_or("");
     const WidgetRecordList done = app.widgets();
     EXPECT_EQ(output_text(done), expected);
     EXPECT_FALSE(progress_bar_shown(done));
@@ -641,12 +645,7 @@ TEST_F(EndToEnd, LoopDeviceIsHashedWithRealProgress) {
                !status.starts_with("Generating hash... 0.0%");
     })) << "no frame showed the job part way";
     const std::string expected = reference.get();
-    ASSERT_TRUE(app.wait_for(
-        [](const WidgetRecordList& w) {
-            return status_text(w).value_or("").starts_with("Hash generation completed in ");
-        },
-        std::chrono::minutes(1)))
-        << status_text(app.widgets()).value_or("");
+    ASSERT_TRUE(completes(app)) << status_text(app.widgets()).value_or("");
     EXPECT_EQ(output_text(app.widgets()), expected);
 }
 
