@@ -16,8 +16,8 @@ std::string take_glfw_error_description() {
 }
 
 // No error callback is installed: GLFW keeps the last error for
-// glfwGetError, which is read where a failure matters. Nothing is printed,
-// so a clipboard without text (GLFW_FORMAT_UNAVAILABLE) stays harmless.
+// glfwGetError, which is read where a failure matters. Nothing is printed
+// for errors that do not matter.
 GlfwSession::GlfwSession() {
     if (glfwInit() != GLFW_TRUE) {
         throw StartupError(take_glfw_error_description());
