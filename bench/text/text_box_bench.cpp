@@ -70,16 +70,11 @@ struct ContextDeleter {
 
 class Frames {
   public:
-    Frames() : context_(ImGui::CreateContext()) {
+    Frames() : fonts_(build_app_fonts(1.0f)), context_(ImGui::CreateContext(fonts_.atlas.get())) {
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(550.0f, 600.0f);
         io.DeltaTime = 1.0f / 60.0f;
-        load_app_fonts(*io.Fonts, 1.0f);
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         ImGui::StyleColorsDark();
     }
 
@@ -105,6 +100,7 @@ class Frames {
     }
 
   private:
+    BuiltFonts fonts_;  // the context uses its atlas: declared first, outlives it
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;
 };
 

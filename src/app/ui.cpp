@@ -8,7 +8,9 @@
 #include <numbers>
 #include <utility>
 
+#include "app/missing_glyphs.hpp"
 #include "app/text_box_edit.hpp"
+#include "app/text_box_glyphs.hpp"
 #include "app/wrapped_text_view.hpp"
 
 namespace hashgen {
@@ -132,6 +134,12 @@ int Ui::caption_occurrence(std::string_view caption) {
     return known->second++;
 }
 
+void Ui::note_glyphs(std::string_view text) {
+    if (missing_glyphs_ != nullptr) {
+        missing_glyphs_->note(text, *ImGui::GetFont());
+    }
+}
+
 void Ui::heading(std::string_view text) {
     place();
     if (heading_font_ != nullptr) {
@@ -149,6 +157,7 @@ void Ui::label(std::string_view text, std::optional<Rgb> colour) {
     if (colour) {
         ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_colour(*colour));
     }
+    note_glyphs(text);
     draw_text(text);
     if (colour) {
         ImGui::PopStyleColor();
@@ -189,6 +198,7 @@ void Ui::horizontal_space(float width) {
 bool Ui::button(std::string_view caption, bool enabled) {
     place();
     const std::string label(caption);
+    note_glyphs(caption);
     ImGui::PushID(caption_occurrence(caption));
     ImGui::BeginDisabled(!enabled);
     const float width = caption_width(label, scale_) + 2.0f * ImGui::GetStyle().FramePadding.x;
@@ -202,6 +212,7 @@ bool Ui::button(std::string_view caption, bool enabled) {
 bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
     place();
     const std::string label(caption);
+    note_glyphs(caption);
     ImGui::PushID(caption_occurrence(caption));
     ImGui::BeginDisabled(!enabled);
     // An explicit size keeps the selectable as wide as its text; by default
@@ -219,6 +230,9 @@ void Ui::text_box(std::string_view id, std::string& text) {
     place();
     const std::string label = "##" + std::string(id);
     edit_text_box(label.c_str(), text, false, ImVec2(0.0f, 0.0f), clipboard_);
+    if (missing_glyphs_ != nullptr) {
+        note_text_box_glyphs(label.c_str(), text, false, *missing_glyphs_);
+    }
     record(WidgetKind::TextBox, text, {}, true, false, 0.0f, id);
 }
 
@@ -231,7 +245,7 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
     const ImVec2 size(0.0f, height);
     WrappedTextView view(label.c_str(), size);
     std::vector<WidgetLine> lines;
-    if (view.draw(text, record_ != nullptr ? &lines : nullptr)) {
+    if (view.draw(text, record_ != nullptr ? &lines : nullptr, missing_glyphs_)) {
         wants_more_frames_ = wants_more_frames_ || view.layout_pending();
         record(WidgetKind::MultilineTextBox, text, {}, true, false,
                static_cast<float>(visible_lines), id);
@@ -241,6 +255,9 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
         return;
     }
     edit_text_box(label.c_str(), text, true, size, clipboard_);
+    if (missing_glyphs_ != nullptr) {
+        note_text_box_glyphs(label.c_str(), text, true, *missing_glyphs_);
+    }
     view.after_editor();
     record(WidgetKind::MultilineTextBox, text, {}, true, false, static_cast<float>(visible_lines),
            id);
@@ -249,6 +266,7 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
 void Ui::progress_bar(float fraction, std::string_view overlay, bool animate) {
     place();
     const std::string text(overlay);
+    note_glyphs(overlay);
     ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
     if (animate) {
         draw_progress_animation(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());

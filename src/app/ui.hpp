@@ -17,6 +17,7 @@ struct ImFont;
 namespace hashgen {
 
 class Clipboard;
+class MissingGlyphs;
 
 struct Rgb {
     std::uint8_t r = 0;
@@ -74,9 +75,16 @@ class Ui {
     // headings then use the current font. clipboard serves the text boxes'
     // clipboard shortcuts; without one they do nothing. scale: pixels per
     // point (the display's content scale), for the spaces given in points.
+    // missing_glyphs, when not null, collects the characters drawn that the
+    // font has no glyph for yet.
     explicit Ui(WidgetRecordList* record = nullptr, ImFont* heading_font = nullptr,
-                Clipboard* clipboard = nullptr, float scale = 1.0f)
-        : record_(record), heading_font_(heading_font), clipboard_(clipboard), scale_(scale) {}
+                Clipboard* clipboard = nullptr, float scale = 1.0f,
+                MissingGlyphs* missing_glyphs = nullptr)
+        : record_(record),
+          heading_font_(heading_font),
+          clipboard_(clipboard),
+          scale_(scale),
+          missing_glyphs_(missing_glyphs) {}
 
     void heading(std::string_view text);
     void label(std::string_view text, std::optional<Rgb> colour = std::nullopt);
@@ -109,11 +117,13 @@ class Ui {
     // Widgets may share a caption ("Copy" twice on one screen): the n-th widget
     // with a caption in a frame gets n as its id scope.
     int caption_occurrence(std::string_view caption);
+    void note_glyphs(std::string_view text);
 
     WidgetRecordList* record_;
     ImFont* heading_font_;
     Clipboard* clipboard_;
     float scale_;
+    MissingGlyphs* missing_glyphs_;
     bool next_same_line_ = false;
     bool placed_on_row_ = false;           // what the next record reports as same_line
     bool first_in_column_on_row_ = false;  // set by begin_column for its first widget

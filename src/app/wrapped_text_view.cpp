@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "app/missing_glyphs.hpp"
 #include "app/text_wrap.hpp"
 #include "app/wrap_layout_store.hpp"
 
@@ -124,7 +125,8 @@ float content_lines(const WrapLayout& layout) {
 
 WrappedTextView::WrappedTextView(const char* label, ImVec2 size) : label_(label), size_(size) {}
 
-bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines) {
+bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines,
+                           MissingGlyphs* missing) {
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) {
@@ -196,6 +198,9 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
         for (std::size_t line = first; line < last; ++line) {
             const std::string_view part = visual_line(known, starts, line);
             const ImVec2 at(text_origin.x, text_origin.y + static_cast<float>(line) * line_height);
+            if (missing != nullptr) {
+                missing->note(part, *g.Font);
+            }
             if (!part.empty()) {
                 draw_list->AddText(g.Font, g.FontSize, at, colour, part.data(),
                                    part.data() + part.size());

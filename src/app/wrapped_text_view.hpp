@@ -17,6 +17,8 @@
 
 namespace hashgen {
 
+class MissingGlyphs;
+
 // Lines longer than this never go to the editor: it lays out and reserves
 // drawing memory for whole lines (about 100 bytes per character), so one
 // long pasted line would cost gigabytes. Such a text stays in the wrapped view.
@@ -30,8 +32,9 @@ class WrappedTextView {
     // Draws the wrapped text and returns true, or returns false without
     // drawing when the editor is to be drawn this frame instead: it is being
     // edited, or a click or Tab just handed the box over. `lines`, when not
-    // null, receives each line drawn (window coordinates).
-    bool draw(std::string_view text, std::vector<WidgetLine>* lines);
+    // null, receives each line drawn (window coordinates); `missing`, when not
+    // null, the characters drawn that the font lacks.
+    bool draw(std::string_view text, std::vector<WidgetLine>* lines, MissingGlyphs* missing);
 
     // Call right after the editor: puts its cursor where the click that
     // handed it over landed.

@@ -15,54 +15,60 @@ namespace hashgen {
 
 namespace {
 
-// Latin-1, the symbols DejaVu Sans has, and the replacement character.
+// Latin-1, the symbols DejaVu Sans has, the empty box and the replacement
+// character.
 constexpr ImWchar kDejaVuRanges[] = {
-    0x0020, 0x00FF, 0x2022, 0x2022, 0x26A0, 0x26A0, 0x2713,
-    0x2713, 0x2717, 0x2717, 0xFFFD, 0xFFFD, 0,
+    0x0020, 0x00FF, 0x2022, 0x2022, 0x25AF, 0x25AF, 0x26A0, 0x26A0,
+    0x2713, 0x2713, 0x2717, 0x2717, 0xFFFD, 0xFFFD, 0,
 };
 // The stopwatch, missing from DejaVu.
 constexpr ImWchar kSymbols2Ranges[] = {0x23F1, 0x23F1, 0};
 
 ImFont* add_font(ImFontAtlas& atlas, float size_pixels) {
-    const auto dejavu = embedded_bytes(hashgen_dejavu_sans_ttf, hashgen_dejavu_sans_ttf_end);
-    const auto symbols2 = embedded_bytes(hashgen_noto_symbols2_ttf, hashgen_noto_symbols2_ttf_end);
+    const auto [dejavu, symbols2] = embedded_font_files();
 
+    // The bytes live in the program image: borrowed, not copied (see
+    // FontAtlasDeleter).
     ImFontConfig base;
-    base.FontDataOwnedByAtlas = false;  // the bytes live in the program image
+    base.FontDataOwnedByAtlas = true;
     ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(dejavu.data()),
                                               static_cast<int>(dejavu.size()), size_pixels, &base,
                                               kDejaVuRanges);
 
     ImFontConfig merged;
-    merged.FontDataOwnedByAtlas = false;
+    merged.FontDataOwnedByAtlas = true;
     merged.MergeMode = true;
     atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(symbols2.data()),
                                static_cast<int>(symbols2.size()), size_pixels, &merged,
                                kSymbols2Ranges);
+    font->FallbackChar = static_cast<ImWchar>(kNoGlyphMark);
     return font;
 }
 
 }  // namespace
 
-AppFonts load_app_fonts(ImFontAtlas& atlas, float scale) {
-    AppFonts fonts;
-    fonts.body = add_font(atlas, kBodyFontSize * scale);  // first added = default
-    fonts.heading = add_font(atlas, kHeadingFontSize * scale);
-    return fonts;
+std::array<std::span<const unsigned char>, 2> embedded_font_files() {
+    return {embedded_bytes(hashgen_dejavu_sans_ttf, hashgen_dejavu_sans_ttf_end),
+            embedded_bytes(hashgen_noto_symbols2_ttf, hashgen_noto_symbols2_ttf_end)};
 }
 
 void FontAtlasDeleter::operator()(ImFontAtlas* atlas) const {
+    for (ImFontConfig& config : atlas->ConfigData) {
+        config.FontDataOwnedByAtlas = false;
+    }
     IM_DELETE(atlas);
 }
 
 BuiltFonts build_app_fonts(float scale) {
-    BuiltFonts built{std::unique_ptr<ImFontAtlas, FontAtlasDeleter>(IM_NEW(ImFontAtlas)), {}};
-    built.app_fonts = load_app_fonts(*built.atlas, scale);
+    BuiltFonts built{FontAtlasPtr(IM_NEW(ImFontAtlas)), {}};
+    ImFontAtlas& atlas = *built.atlas;
+    built.app_fonts.body = add_font(atlas, kBodyFontSize * scale);  // first added = default
+    built.app_fonts.heading = add_font(atlas, kHeadingFontSize * scale);
     // Rasterise, and convert to the RGBA pixels the OpenGL 3 renderer uploads.
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
-    built.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
     return built;
 }
 

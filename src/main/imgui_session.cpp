@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "app/missing_glyphs.hpp"
 #include "main/startup_error.hpp"
 
 namespace hashgen {
@@ -51,11 +52,9 @@ ImGuiSession::RendererBackend::RendererBackend() {
     if (!ImGui_ImplOpenGL3_Init("#version 130") || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         throw StartupError("the OpenGL 3 renderer of Dear ImGui could not start");
     }
-    // The font texture is in the GL context now and the scale never changes:
-    // drop the atlas's pixels and its copies of the font files (~3 MB).
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    atlas.ClearTexData();
-    atlas.ClearInputData();
+    // The font texture is in the GL context now: drop the atlas's pixels.
+    // The font files stay (borrowed, not copied) for the glyphs added later.
+    ImGui::GetIO().Fonts->ClearTexData();
 }
 
 ImGuiSession::RendererBackend::~RendererBackend() {
@@ -63,7 +62,9 @@ ImGuiSession::RendererBackend::~RendererBackend() {
 }
 
 ImGuiSession::ImGuiSession(GLFWwindow* window, float scale, BuiltFonts built_fonts)
-    : context_(scale, std::move(built_fonts)), platform_(window) {}
+    : context_(scale, std::move(built_fonts)),
+      platform_(window),
+      glyphs_(*context_.built_fonts.atlas, *context_.built_fonts.app_fonts.body) {}
 
 void ImGuiSession::begin_frame() {
     ImGui_ImplOpenGL3_NewFrame();
@@ -71,8 +72,29 @@ void ImGuiSession::begin_frame() {
     ImGui::NewFrame();
 }
 
-void ImGuiSession::render(GLFWwindow* window) {
+void ImGuiSession::end_frame() {
     ImGui::Render();
+}
+
+bool ImGuiSession::take_in_glyphs(MissingGlyphs& missing) {
+    if (missing.empty()) {
+        return false;
+    }
+    const std::vector<char32_t> characters = missing.take();
+    const GlyphLoader::Outcome outcome = glyphs_.add(characters);
+    if (outcome == GlyphLoader::Outcome::Unchanged) {
+        return false;
+    }
+    if (outcome == GlyphLoader::Outcome::Emptied) {
+        missing.forget_reported();  // what is still in sight is noted again
+    }
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    ImGui::GetIO().Fonts->ClearTexData();
+    return true;
+}
+
+void ImGuiSession::draw(GLFWwindow* window) {
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);

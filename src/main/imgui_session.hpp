@@ -1,11 +1,16 @@
 #pragma once
 
+#include <memory>
+
 #include "main/fonts.hpp"
+#include "main/glyph_loader.hpp"
 
 struct GLFWwindow;
 struct ImGuiContext;
 
 namespace hashgen {
+
+class MissingGlyphs;
 
 // The Dear ImGui context with its GLFW and OpenGL 3 backends, bound to one
 // window whose context is current. Members start in order and stop in
@@ -18,8 +23,14 @@ class ImGuiSession {
     const AppFonts& fonts() const { return context_.built_fonts.app_fonts; }
 
     void begin_frame();
-    // Draws the frame over the clear colour; the caller swaps buffers.
-    void render(GLFWwindow* window);
+    // Ends the frame's layout: the atlas can take in glyphs now.
+    void end_frame();
+    // Adds the glyphs the frame lacked to the font atlas and uploads it
+    // again. True when the atlas changed: the frame was laid out with empty
+    // boxes where these glyphs now are, and is better laid out again.
+    bool take_in_glyphs(MissingGlyphs& missing);
+    // Draws the ended frame over the clear colour; the caller swaps buffers.
+    void draw(GLFWwindow* window);
 
   private:
     struct Context {
@@ -46,6 +57,7 @@ class ImGuiSession {
     Context context_;
     PlatformBackend platform_;
     RendererBackend renderer_;
+    GlyphLoader glyphs_;
 };
 
 }  // namespace hashgen

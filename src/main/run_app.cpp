@@ -13,6 +13,7 @@
 
 #include "app/app_state.hpp"
 #include "app/frame_context.hpp"
+#include "app/missing_glyphs.hpp"
 #include "app/update.hpp"
 #include "clipboard/x11_clipboard.hpp"
 #include "main/app_window.hpp"
@@ -62,8 +63,10 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
     GtkFileDialog file_dialog(window.handle());
     RedrawPacer pacer(busy_frame_interval(primary_monitor_refresh_rate(), kMaxBusyFrameRate));
     WidgetRecordList widgets;
+    MissingGlyphs missing_glyphs;
     AppState state;
     bool first_frame = true;
+    int frames_laid_out_again = 0;
 
     while (!glfwWindowShouldClose(window.handle())) {
         WindowEvents& events = window.events();
@@ -73,11 +76,21 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
 
         imgui.begin_frame();
         widgets.clear();
-        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard, scale);
+        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard, scale,
+              &missing_glyphs);
         FrameContext frame{ui, clipboard, file_dialog, Clock::now()};
         frame.dropped_file = std::exchange(events.dropped_file, std::nullopt);
         update(state, frame);
-        imgui.render(window.handle());
+        imgui.end_frame();
+        // New characters in sight: rather than show empty boxes for a frame,
+        // lay the frame out again at once with their glyphs. (Twice at most:
+        // dropping glyphs at the atlas's bound can take a second round.)
+        if (imgui.take_in_glyphs(missing_glyphs) && frames_laid_out_again < 2) {
+            ++frames_laid_out_again;
+            continue;
+        }
+        frames_laid_out_again = 0;
+        imgui.draw(window.handle());
         glfwSwapBuffers(window.handle());
 
         pacer.frame_drawn(frame.now, frame.redraw_requested);

@@ -15,7 +15,10 @@ void HeadlessUi::ContextDeleter::operator()(ImGuiContext* context) const {
     ImGui::DestroyContext(context);
 }
 
-HeadlessUi::HeadlessUi() : context_(ImGui::CreateContext()) {
+HeadlessUi::HeadlessUi()
+    : fonts_(build_app_fonts(1.0f)),
+      context_(ImGui::CreateContext(fonts_.atlas.get())),
+      glyph_loader_(*fonts_.atlas, *fonts_.app_fonts.body) {
     make_current();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -27,11 +30,6 @@ HeadlessUi::HeadlessUi() : context_(ImGui::CreateContext()) {
     for (int key = 0; key < ImGuiKey_COUNT; ++key) {
         io.KeyMap[key] = key;
     }
-    heading_font_ = load_app_fonts(*io.Fonts, 1.0f).heading;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     ImGui::StyleColorsDark();
 }
 
@@ -45,7 +43,7 @@ void HeadlessUi::frame() {
     make_current();
     ImGui::NewFrame();
     widgets_.clear();
-    Ui ui(&widgets_, heading_font_, &clipboard);
+    Ui ui(&widgets_, fonts_.app_fonts.heading, &clipboard, 1.0f, &missing_glyphs_);
     FrameContext context{ui, clipboard, file_dialog, now};
     context.dropped_file = std::exchange(dropped_file, std::nullopt);
     if (replacement_) {
@@ -60,6 +58,10 @@ void HeadlessUi::frame() {
     }
     redraw_requested_ = context.redraw_requested;
     ImGui::Render();
+    last_glyph_outcome_ = glyph_loader_.add(missing_glyphs_.take());
+    if (last_glyph_outcome_ == GlyphLoader::Outcome::Emptied) {
+        missing_glyphs_.forget_reported();
+    }
 }
 
 void HeadlessUi::frames(int count) {

@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "app/missing_glyphs.hpp"
 #include "app/ui.hpp"
+#include "main/fonts.hpp"
+#include "main/glyph_loader.hpp"
 #include "support/fake_services.hpp"
 
 namespace hashgen::test_support {
@@ -73,6 +76,13 @@ class HeadlessUi {
     // Whether the last frame asked for another frame at once.
     bool redraw_requested() const { return redraw_requested_; }
 
+    // The program's fonts. As in the program, the glyphs a frame lacked are
+    // taken into the atlas after it; the next frame draws them.
+    const AppFonts& fonts() const { return fonts_.app_fonts; }
+    const GlyphLoader& glyph_loader() const { return glyph_loader_; }
+    // What the last frame's taking in of glyphs did.
+    GlyphLoader::Outcome last_glyph_outcome() const { return last_glyph_outcome_; }
+
     // Draws this in a full-display window instead of running `update`, for
     // tests of the widget layer itself; an empty function restores `update`.
     void replace_update(std::function<void(Ui&)> draw) { replacement_ = std::move(draw); }
@@ -92,8 +102,11 @@ class HeadlessUi {
 
     void make_current() const;
 
+    BuiltFonts fonts_;  // the context uses its atlas: declared first, outlives it
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;
-    ImFont* heading_font_ = nullptr;
+    GlyphLoader glyph_loader_;
+    MissingGlyphs missing_glyphs_;
+    GlyphLoader::Outcome last_glyph_outcome_ = GlyphLoader::Outcome::Unchanged;
     WidgetRecordList widgets_;
     WidgetRecord missing_;  // what a failed must_find returns
     bool redraw_requested_ = false;

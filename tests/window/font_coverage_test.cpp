@@ -10,22 +10,14 @@
 namespace hashgen {
 namespace {
 
-struct ContextDeleter {
-    void operator()(ImGuiContext* context) const { ImGui::DestroyContext(context); }
-};
-
 class FontCoverage : public ::testing::TestWithParam<float> {};
 
 TEST_P(FontCoverage, BothFontsHaveEverySymbolAtTheRequestedSize) {
     const float scale = GetParam();
-    std::unique_ptr<ImGuiContext, ContextDeleter> context(ImGui::CreateContext());
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    const AppFonts fonts = load_app_fonts(atlas, scale);
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
-    ASSERT_NE(pixels, nullptr);
+    const BuiltFonts built = build_app_fonts(scale);
+    const ImFontAtlas& atlas = *built.atlas;
+    const AppFonts& fonts = built.app_fonts;
+    ASSERT_NE(atlas.TexPixelsRGBA32, nullptr);
 
     ASSERT_NE(fonts.body, nullptr);
     ASSERT_NE(fonts.heading, nullptr);
@@ -45,8 +37,9 @@ TEST_P(FontCoverage, BothFontsHaveEverySymbolAtTheRequestedSize) {
         for (ImWchar latin1 : {ImWchar{'#'}, ImWchar{'a'}, ImWchar{0xE9}, ImWchar{0xFF}}) {
             EXPECT_NE(font->FindGlyphNoFallback(latin1), nullptr) << latin1;
         }
-        // Anything else falls back to the replacement character, not to '?'.
-        EXPECT_EQ(font->FallbackChar, ImWchar{0xFFFD});
+        // A character no font has is drawn as an empty box: the replacement
+        // character stands for invalid bytes only.
+        EXPECT_EQ(font->FallbackChar, static_cast<ImWchar>(kNoGlyphMark));
     }
 }
 

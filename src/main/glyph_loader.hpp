@@ -1,0 +1,68 @@
+#pragma once
+
+// Takes glyphs into the font atlas when the window first needs them: from
+// the fonts built into the program first, then from the fonts installed on
+// the system. The atlas starts with Latin-1 and the symbols the texts use, so
+// start-up rasterises no more than that. The glyphs added later are bounded
+// (kMaxAddedGlyphs): a text of many distinct characters cannot make the atlas
+// grow without end.
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main/mapped_file.hpp"
+#include "main/system_fonts.hpp"
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace hashgen {
+
+class GlyphLoader {
+  public:
+    enum class Outcome {
+        Unchanged,  // nothing new could be drawn: the atlas is as it was
+        Added,      // glyphs were added and the atlas rebuilt
+        Emptied,    // the bound was reached: the glyphs added before were dropped and
+                    // the atlas rebuilt with only these characters
+    };
+
+    // Adds glyphs to `font`, one of the atlas's fonts. The atlas must outlive
+    // the loader, and must not be rebuilt after it is gone.
+    GlyphLoader(ImFontAtlas& atlas, ImFont& font);
+    ~GlyphLoader();
+    GlyphLoader(const GlyphLoader&) = delete;
+    GlyphLoader& operator=(const GlyphLoader&) = delete;
+
+    // Adds what the fonts have of these characters and rebuilds the atlas;
+    // the renderer must then upload its texture again. Not while a frame is
+    // being laid out (the atlas is locked then).
+    Outcome add(std::span<const char32_t> characters);
+
+    std::size_t added() const { return added_; }
+
+    static constexpr std::size_t kMaxAddedGlyphs = 2048;
+
+  private:
+    struct Source;
+
+    Source* source_for(char32_t c);
+    Source* open_system_face(const FontFace& face);
+    void forget_added();
+
+    ImFontAtlas& atlas_;
+    ImFont& font_;
+    int base_configs_;  // the fonts the atlas was made with come first in its config list
+    std::vector<std::unique_ptr<Source>> sources_;
+    std::map<std::pair<std::string, int>, Source*> system_sources_;
+    SystemFonts system_fonts_;
+    std::size_t added_ = 0;
+};
+
+}  // namespace hashgen
