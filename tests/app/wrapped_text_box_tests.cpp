@@ -61,7 +61,8 @@ struct ClickCase {
 // on the character boundary under the pointer; typing goes there.
 TEST(WrappedTextBox, ClickPutsTheEditorsCursorWhereItLanded) {
     const std::string digest = digest_text(HashAlgorithm::Sha512, std::string_view("abc"));
-    const std::string cyrillic = "Привет мир, привет мир, привет мир, привет мир";
+    const std::string cyrillic =
+        "Привет мир, привет мир, привет мир, привет мир, привет мир, привет мир, привет мир";
     const std::vector<ClickCase> cases = {
         {"start", digest, 0, 0},
         {"inside a wrapped line", digest, 2, 5},
@@ -73,7 +74,7 @@ TEST(WrappedTextBox, ClickPutsTheEditorsCursorWhereItLanded) {
         HeadlessUi ui;
         std::string field = test.text;
         ui.replace_update([&](Ui& draw) { draw.multiline_text_box("box", field, 4); });
-        ui.frame();
+        ui.frames(2);  // the second with the glyphs the first lacked
         const WidgetRecord box = ui.must_find_text_box("box");
         const std::size_t clicked = test.line == kLastLine ? box.lines.size() - 1 : test.line;
         ASSERT_GT(box.lines.size(), clicked) << test.name;
