@@ -128,8 +128,7 @@ void note_text_box_glyphs(const char* label, std::string_view field, bool multil
     const ImFont& font = *g.Font;
     const float line_height = g.FontSize;
     const ImVec2 box = ImGui::GetItemRectSize();
-    const ImGuiInputTextState* state =
-        g.ActiveId == id ? ImGui::GetInputTextState(id) : nullptr;
+    const ImGuiInputTextState* state = g.ActiveId == id ? ImGui::GetInputTextState(id) : nullptr;
 
     // The editor scrolls along a line itself, and down the lines of a
     // multi-line box through the child window it draws in.

@@ -15,8 +15,8 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::filesystem::path& path) 
     struct stat info {};
     void* data = MAP_FAILED;
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd,
-                      0);
+        data =
+            ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     }
     ::close(fd);  // the mapping stays valid without it
     if (data == MAP_FAILED) {

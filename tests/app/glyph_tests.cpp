@@ -159,7 +159,8 @@ TEST(Glyphs, AtlasStaysBoundedWhileThousandsOfCharactersPassThroughSight) {
     for (int screen = 0; screen < kScreens; ++screen) {
         label.clear();
         for (int i = 0; i < kPerScreen; ++i) {
-            const auto c = static_cast<unsigned int>(kFirst) + static_cast<unsigned int>(screen * kPerScreen + i);
+            const auto c = static_cast<unsigned int>(kFirst) +
+                           static_cast<unsigned int>(screen * kPerScreen + i);
             char utf8[5] = {};
             ImTextCharToUtf8(utf8, c);
             label += utf8;

@@ -767,6 +767,98 @@ TEST_F(EndToEnd, Sha512DigestIsShownWholeInTheOutputBox) {
     EXPECT_EQ(status->code, 0);
 }
 
+// The pointer goes to an empty corner, and the window has a moment to redraw
+// without anything hovered before the picture is taken.
+std::optional<LoadedImage> picture_of(const XvfbSession& x, ProbeApp& app,
+                                      const std::filesystem::path& png) {
+    const ScreenRect window = app.client_rect();
+    run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
+                 std::to_string(window.y + window.height - 10)},
+                x.environment());
+    std::this_thread::sleep_for(300ms);
+    return screenshot(x, window, png) ? load_png(png) : std::nullopt;
+}
+
+// Pixels inside `rect` that differ between two pictures of the window.
+std::size_t pixels_differing(const LoadedImage& a, const LoadedImage& b, const WidgetRect& rect) {
+    std::size_t count = 0;
+    for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.height); ++y) {
+        for (int px = static_cast<int>(rect.x); px < static_cast<int>(rect.x + rect.width); ++px) {
+            const std::size_t at =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) +
+                 static_cast<std::size_t>(px)) *
+                4;
+            if (a.rgba[at] != b.rgba[at] || a.rgba[at + 1] != b.rgba[at + 1] ||
+                a.rgba[at + 2] != b.rgba[at + 2]) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// Text in many scripts is drawn with real glyphs, from the built-in font and
+// from the system's fonts (the CJK ones): pasted into the input box, it
+// looks different from as many empty boxes, the mark of a character no font
+// has. The pictures of a text in many scripts and of a Cyrillic file name are
+// kept with the other screenshots.
+TEST_F(EndToEnd, TextInManyScriptsIsDrawnWithRealGlyphs) {
+    const ScreenshotFolder shots;
+    TempDir folder;
+    ProbeApp app(x());
+    int pasted = 0;
+    const auto paste = [&](const std::string& text) {
+        const auto file = folder.write("offered-" + std::to_string(++pasted) + ".txt", text);
+        ASSERT_TRUE(offer_on_clipboard(x(), file, "UTF8_STRING"));
+        app.click(WidgetKind::Button, "Paste");
+        ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+            const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
+            return box && box->text == text;
+        }));
+    };
+    const auto input_box = [&] {
+        return find_widget_by_id(app.widgets(), WidgetKind::MultilineTextBox, "input");
+    };
+
+    struct Sample {
+        std::string text;
+        std::string boxes;  // as many characters no font has
+    };
+    const std::vector<Sample> samples = {
+        {"\u4E16\u754C", "\U000F0000\U000F0001"},  // 世界, a system font
+        {"\u041F\u0440\u0438\u0432\u0435\u0442",
+         "\U000F0000\U000F0001\U000F0002\U000F0003\U000F0004\U000F0005"},  // Привет
+        {"\u03B1\u03B2\u03B3", "\U000F0000\U000F0001\U000F0002"},          // αβγ
+        {"\U0001F600", "\U000F0000"},                                      // an emoji
+    };
+    for (const Sample& sample : samples) {
+        paste(sample.boxes);
+        const auto boxes = picture_of(x(), app, folder.path() / "boxes.png");
+        paste(sample.text);
+        const auto glyphs = picture_of(x(), app, folder.path() / "glyphs.png");
+        const auto box = input_box();
+        ASSERT_TRUE(boxes && glyphs && box);
+        EXPECT_GT(pixels_differing(*boxes, *glyphs, box->rect), 20u) << sample.text;
+    }
+
+    paste(
+        "\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440! "
+        "\u0393\u03B5\u03B9\u03AC \u03C3\u03BF\u03C5 \u03BA\u03CC\u03C3\u03BC\u03B5! "
+        "\u4F60\u597D\uFF0C\u4E16\u754C\uFF01 \u3053\u3093\u306B\u3061\u306F "
+        "\U0001F600 \u2192 \u20AC \u201Cquoted\u201D \u2013 \u00E9\u00E8\u00EA");
+    EXPECT_TRUE(picture_of(x(), app, shots.path() / "text-in-many-scripts.png"));
+
+    const auto file = folder.write("\u041E\u0442\u0447\u0451\u0442 \u0437\u0430 2026.txt", "abc");
+    allocate_buffer(app, "64 MB", 64);
+    open_file_hash_screen(app);
+    ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), file));
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + file.filename().string()));
+    EXPECT_TRUE(picture_of(x(), app, shots.path() / "cyrillic-file-name.png"));
+    const auto status = app.close(3s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+}
+
 TEST_F(EndToEnd, ScreenshotsOfTheThreeScreens) {
     const ScreenshotFolder shots;
     TempDir folder;
