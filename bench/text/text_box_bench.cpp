@@ -2,6 +2,11 @@
 // (layout and draw lists; no GPU), as one line and as many lines:
 // - ours: the program's box (wrapped view; the toolkit's editor once focused);
 // - toolkit: the toolkit's own multi-line box alone, as the program drew it before.
+// The CJK text (random ideographs, thousands of distinct characters) goes
+// through the program's box with its glyph loading: the frames include
+// taking the glyphs in sight into the font atlas.
+// GlyphTakeIn: the time to take one new glyph into an atlas that already
+// holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
 // starts the layout) and the longest frame, each also in CPU time of the
 // thread (the wall-clock time includes waiting for a core on a shared
@@ -10,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,40 +26,56 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/missing_glyphs.hpp"
 #include "app/text_wrap.hpp"
 #include "app/ui.hpp"
 #include "main/fonts.hpp"
+#include "main/glyph_loader.hpp"
 
 namespace hashgen {
 namespace {
 
 constexpr std::size_t kTextBytes = std::size_t{50} << 20;
 
-enum class Shape { OneLine, ManyLines };
+enum class Shape { OneLine, ManyLines, ManyLinesCjk };
 enum class Box { Ours, Toolkit };
 
-// Words of 2 to 9 letters; many lines: a line feed after about 70 bytes.
+void append_utf8(std::string& text, unsigned int c) {
+    char utf8[5] = {};
+    ImTextCharToUtf8(utf8, c);
+    text += utf8;
+}
+
+// Words of 2 to 9 letters (CJK: ideographs); many lines: a line feed after
+// about 70 bytes. Exactly kTextBytes long, whole characters.
 std::string make_text(Shape shape) {
     std::string text;
     text.reserve(kTextBytes);
     std::uint32_t seed = 12345;
     std::size_t line = 0;
-    while (text.size() < kTextBytes) {
+    while (text.size() + 64 < kTextBytes) {
         seed = seed * 1664525u + 1013904223u;
         const std::size_t letters = 2 + (seed >> 24) % 8;
+        const std::size_t before = text.size();
         for (std::size_t i = 0; i < letters; ++i) {
-            text.push_back(static_cast<char>('a' + (seed >> (i * 3)) % 26));
+            if (shape == Shape::ManyLinesCjk) {
+                seed = seed * 1664525u + 1013904223u;
+                append_utf8(text, 0x4E00u + (seed >> 8) % 0x5000u);
+            } else {
+                text.push_back(static_cast<char>('a' + (seed >> (i * 3)) % 26));
+            }
         }
-        line += letters + 1;
-        if (shape == Shape::ManyLines && line > 70) {
+        line += text.size() - before + 1;
+        if (shape != Shape::OneLine && line > 70) {
             text.push_back('\n');
             line = 0;
         } else {
             text.push_back(' ');
         }
     }
-    text.resize(kTextBytes);
+    text.resize(kTextBytes, 'a');
     return text;
 }
 
@@ -70,7 +92,10 @@ struct ContextDeleter {
 
 class Frames {
   public:
-    Frames() : fonts_(build_app_fonts(1.0f)), context_(ImGui::CreateContext(fonts_.atlas.get())) {
+    Frames()
+        : fonts_(build_app_fonts(1.0f)),
+          context_(ImGui::CreateContext(fonts_.atlas.get())),
+          glyphs_(*fonts_.atlas, *fonts_.app_fonts.body) {
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(550.0f, 600.0f);
@@ -87,7 +112,7 @@ class Frames {
         const float height =
             4.0f * ImGui::GetTextLineHeight() + 2.0f * ImGui::GetStyle().FramePadding.y;
         if (box == Box::Ours) {
-            Ui ui;
+            Ui ui(nullptr, nullptr, nullptr, 1.0f, &missing_);
             ui.multiline_text_box("input", text, 4);
         } else {
             ImGui::InputTextMultiline("##input", &text, ImVec2(0.0f, height));
@@ -96,12 +121,20 @@ class Frames {
         const ImVec2 max = ImGui::GetItemRectMax();
         ImGui::End();
         ImGui::Render();
+        // As the program does between frames (the texture upload aside).
+        if (!missing_.empty() && glyphs_.add(missing_.take()) == GlyphLoader::Outcome::Emptied) {
+            missing_.forget_reported();
+        }
         return ImVec4(min.x, min.y, max.x, max.y);
     }
+
+    GlyphLoader& glyphs() { return glyphs_; }
 
   private:
     BuiltFonts fonts_;  // the context uses its atlas: declared first, outlives it
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;
+    GlyphLoader glyphs_;
+    MissingGlyphs missing_;
 };
 
 using Seconds = std::chrono::duration<double>;
@@ -174,6 +207,25 @@ void WrapLayout(benchmark::State& state, Shape shape) {
 BENCHMARK_CAPTURE(WrapLayout, one_line, Shape::OneLine)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WrapLayout, many_lines, Shape::ManyLines)->Unit(benchmark::kMillisecond);
 
+void GlyphTakeIn(benchmark::State& state) {
+    Frames frames;
+    const auto already = static_cast<unsigned int>(state.range(0));
+    std::vector<char32_t> loaded;
+    for (unsigned int i = 0; i < already; ++i) {
+        loaded.push_back(0x4E00u + i);
+    }
+    frames.glyphs().add(loaded);
+    char32_t next = 0x4E00u + already;
+    for (auto _ : state) {
+        const char32_t one[] = {next++};
+        if (frames.glyphs().add(one) != GlyphLoader::Outcome::Added) {
+            state.SkipWithError("the glyph was not added");
+            break;
+        }
+    }
+}
+BENCHMARK(GlyphTakeIn)->Arg(0)->Arg(500)->Arg(2000)->Iterations(30)->Unit(benchmark::kMillisecond);
+
 #define TEXT_BOX_CASE(name, shape, box, focused)                      \
     BENCHMARK_CAPTURE(TextBox, name, Shape::shape, Box::box, focused) \
         ->Unit(benchmark::kMillisecond)                               \
@@ -184,6 +236,8 @@ TEXT_BOX_CASE(one_line_ours_unfocused, OneLine, Ours, false);
 TEXT_BOX_CASE(one_line_ours_focused, OneLine, Ours, true);
 TEXT_BOX_CASE(many_lines_ours_unfocused, ManyLines, Ours, false);
 TEXT_BOX_CASE(many_lines_ours_focused, ManyLines, Ours, true);
+TEXT_BOX_CASE(many_lines_cjk_ours_unfocused, ManyLinesCjk, Ours, false);
+TEXT_BOX_CASE(many_lines_cjk_ours_focused, ManyLinesCjk, Ours, true);
 TEXT_BOX_CASE(one_line_toolkit_unfocused, OneLine, Toolkit, false);
 TEXT_BOX_CASE(one_line_toolkit_focused, OneLine, Toolkit, true);
 TEXT_BOX_CASE(many_lines_toolkit_unfocused, ManyLines, Toolkit, false);
