@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,10 @@ const std::vector<ScriptCase> kScripts = {
     {"Cjk", "世界 日本語 한국어"},  // from the system's CJK font
     {"Emoji", "\U0001F600"},
 };
+
+void PrintTo(const ScriptCase& script, std::ostream* out) {
+    *out << script.name;
+}
 
 class GlyphsOfScripts : public ::testing::TestWithParam<ScriptCase> {};
 
