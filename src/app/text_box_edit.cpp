@@ -5,8 +5,10 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/services.hpp"
@@ -110,14 +112,38 @@ std::string utf8_of(const std::vector<ImWchar>& typed, bool multiline, bool shif
     return text;
 }
 
+// Whether replacing [from, to) of `text` with `pasted` gives a line too long
+// for the editor.
+bool paste_makes_line_too_long(std::string_view text, std::size_t from, std::size_t to,
+                               std::string_view pasted, bool multiline) {
+    if (!multiline) {
+        return text.size() - (to - from) + pasted.size() > kMaxEditableLineBytes;
+    }
+    const std::size_t line_start = text.rfind('\n', from == 0 ? 0 : from - 1);
+    const std::size_t before =
+        from - (line_start == std::string_view::npos || from == 0 ? 0 : line_start + 1);
+    const std::size_t line_end = text.find('\n', to);
+    const std::size_t after = (line_end == std::string_view::npos ? text.size() : line_end) - to;
+    const std::size_t first_feed = pasted.find('\n');
+    if (first_feed == std::string_view::npos) {
+        return before + pasted.size() + after > kMaxEditableLineBytes;
+    }
+    const std::size_t last_feed = pasted.rfind('\n');
+    return before + first_feed > kMaxEditableLineBytes ||
+           pasted.size() - last_feed - 1 + after > kMaxEditableLineBytes ||
+           longest_line(pasted.substr(first_feed + 1, last_feed - first_feed)) >
+               kMaxEditableLineBytes;
+}
+
 // What one call needs inside the toolkit's callback.
 struct Edit {
     std::string_view field;  // the field as the frame began
     std::string_view shown;  // what the box was given for it
     Clipboard* clipboard;
     Shortcut shortcut;
-    std::string typed;      // characters this layer types in
-    bool inserted = false;  // text went in past the toolkit's undo history
+    std::optional<std::string> pasted;  // the clipboard's text, shown form, for Paste
+    std::string typed;                  // characters this layer types in
+    bool inserted = false;              // text went in past the toolkit's undo history
 };
 
 // The field's bytes behind shown bytes [begin, end) of the box.
@@ -164,11 +190,9 @@ int on_box_event(ImGuiInputTextCallbackData* data) {
             }
             break;
         case Shortcut::Paste:
-            if (edit.clipboard != nullptr) {
-                if (const std::optional<std::string> text = edit.clipboard->get_text()) {
-                    replace_selection(*data, showable_utf8(*text));
-                    edit.inserted = true;
-                }
+            if (edit.pasted) {
+                replace_selection(*data, *edit.pasted);
+                edit.inserted = true;
             }
             break;
     }
@@ -206,10 +230,64 @@ void forget_undo_history(ImGuiID id) {
     }
 }
 
+// A paste that gives the box a line too long for the editor goes into the
+// field here, in place of the box's selection, and the box lets go: the
+// editor never draws such a line. False when the paste is for the editor.
+bool paste_past_editor(ImGuiID id, std::string& field, bool showable, std::string_view text,
+                       bool multiline, std::string_view pasted) {
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+    if (state == nullptr || state->TextW.Data == nullptr) {
+        return false;
+    }
+    const ImWchar* wide = state->TextW.Data;
+    const int length = state->CurLenW;
+    const int select_from =
+        std::clamp(std::min(state->Stb.select_start, state->Stb.select_end), 0, length);
+    const int select_to =
+        std::clamp(std::max(state->Stb.select_start, state->Stb.select_end), 0, length);
+    const int cursor = std::clamp(state->Stb.cursor, 0, length);
+    const bool selection = select_from != select_to;
+    const auto bytes_before = [&](int characters) {
+        return static_cast<std::size_t>(ImTextCountUtf8BytesFromStr(wide, wide + characters));
+    };
+    const std::size_t from = bytes_before(selection ? select_from : cursor);
+    const std::size_t to = bytes_before(selection ? select_to : cursor);
+    if (to > text.size() || !paste_makes_line_too_long(text, from, to, pasted, multiline)) {
+        return false;
+    }
+    const std::size_t field_from = showable ? from : field_offset(field, from);
+    const std::size_t field_to = showable ? to : field_offset(field, to);
+    field.replace(field_from, field_to - field_from, pasted);
+    ImGui::ClearActiveID();
+    return true;
+}
+
 }  // namespace
 
-void edit_text_box(const char* label, std::string& field, bool multiline, const ImVec2& size,
-                   Clipboard* clipboard) {
+std::size_t longest_line(std::string_view text) {
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+        const std::size_t end =
+            feed == nullptr
+                ? text.size()
+                : static_cast<std::size_t>(static_cast<const char*>(feed) - text.data());
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+bool has_line_too_long_to_edit(std::string_view text, bool multiline) {
+    if (text.size() <= kMaxEditableLineBytes) {
+        return false;
+    }
+    return !multiline || longest_line(text) > kMaxEditableLineBytes;
+}
+
+EditOutcome edit_text_box(const char* label, std::string& field, bool multiline, const ImVec2& size,
+                          Clipboard* clipboard) {
     // The toolkit's own clipboard keys filter what they paste (no CR, no
     // TAB): this layer takes them (pressed_shortcut) and goes through
     // `clipboard` instead.
@@ -224,8 +302,21 @@ void edit_text_box(const char* label, std::string& field, bool multiline, const 
     release_box_if_changed_elsewhere(id, text);
 
     const auto [shortcut, key_index] = pressed_shortcut(id);
-    Edit edit{field, showable ? std::string_view(field) : std::string_view(before), clipboard,
-              shortcut, utf8_of(take_typed_characters(id), multiline, io.KeyShift)};
+    std::optional<std::string> pasted;
+    if (shortcut == Shortcut::Paste && clipboard != nullptr) {
+        if (const std::optional<std::string> offered = clipboard->get_text()) {
+            pasted = showable_utf8(*offered);
+            if (paste_past_editor(id, field, showable, text, multiline, *pasted)) {
+                return EditOutcome::LeftEditor;
+            }
+        }
+    }
+    Edit edit{field,
+              showable ? std::string_view(field) : std::string_view(before),
+              clipboard,
+              shortcut,
+              std::move(pasted),
+              utf8_of(take_typed_characters(id), multiline, io.KeyShift)};
     bool changed = false;
     {
         const HiddenKeyPress hidden(key_index);
@@ -240,6 +331,7 @@ void edit_text_box(const char* label, std::string& field, bool multiline, const 
     if (changed && !showable) {
         field = apply_shown_edit(field, before, shown);
     }
+    return EditOutcome::Drawn;
 }
 
 }  // namespace hashgen

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <utility>
 
+#include "app/long_line_box.hpp"
 #include "app/missing_glyphs.hpp"
 #include "app/text_box_edit.hpp"
 #include "app/text_box_glyphs.hpp"
@@ -229,8 +230,11 @@ bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
 void Ui::text_box(std::string_view id, std::string& text) {
     place();
     const std::string label = "##" + std::string(id);
-    edit_text_box(label.c_str(), text, false, ImVec2(0.0f, 0.0f), clipboard_);
-    if (missing_glyphs_ != nullptr) {
+    if (has_line_too_long_to_edit(text, false) ||
+        edit_text_box(label.c_str(), text, false, ImVec2(0.0f, 0.0f), clipboard_) ==
+            EditOutcome::LeftEditor) {
+        draw_long_line_box(label.c_str(), text, missing_glyphs_);
+    } else if (missing_glyphs_ != nullptr) {
         note_text_box_glyphs(label.c_str(), text, false, *missing_glyphs_);
     }
     record(WidgetKind::TextBox, text, {}, true, false, 0.0f, id);
@@ -245,22 +249,26 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
     const ImVec2 size(0.0f, height);
     WrappedTextView view(label.c_str(), size);
     std::vector<WidgetLine> lines;
-    if (view.draw(text, record_ != nullptr ? &lines : nullptr, missing_glyphs_)) {
-        wants_more_frames_ = wants_more_frames_ || view.layout_pending();
-        record(WidgetKind::MultilineTextBox, text, {}, true, false,
-               static_cast<float>(visible_lines), id);
-        if (record_ != nullptr) {
-            record_->back().lines = std::move(lines);
+    std::vector<WidgetLine>* drawn_lines = record_ != nullptr ? &lines : nullptr;
+    bool wrapped = view.draw(text, drawn_lines, missing_glyphs_);
+    if (!wrapped) {
+        if (edit_text_box(label.c_str(), text, true, size, clipboard_) == EditOutcome::LeftEditor) {
+            // The box let go of a text its editor cannot take: shown wrapped
+            // at once.
+            wrapped = view.draw(text, drawn_lines, missing_glyphs_);
+        } else {
+            if (missing_glyphs_ != nullptr) {
+                note_text_box_glyphs(label.c_str(), text, true, *missing_glyphs_);
+            }
+            view.after_editor();
         }
-        return;
     }
-    edit_text_box(label.c_str(), text, true, size, clipboard_);
-    if (missing_glyphs_ != nullptr) {
-        note_text_box_glyphs(label.c_str(), text, true, *missing_glyphs_);
-    }
-    view.after_editor();
+    wants_more_frames_ = wants_more_frames_ || (wrapped && view.layout_pending());
     record(WidgetKind::MultilineTextBox, text, {}, true, false, static_cast<float>(visible_lines),
            id);
+    if (record_ != nullptr) {
+        record_->back().lines = std::move(lines);
+    }
 }
 
 void Ui::progress_bar(float fraction, std::string_view overlay, bool animate) {

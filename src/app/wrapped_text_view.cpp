@@ -21,21 +21,6 @@ namespace {
 // About 50 ms of layout on a core of this kind of machine.
 constexpr std::size_t kWrapBytesPerFrame = std::size_t{16} << 20;
 
-std::size_t longest_line(std::string_view text) {
-    std::size_t longest = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
-        const std::size_t end =
-            feed == nullptr
-                ? text.size()
-                : static_cast<std::size_t>(static_cast<const char*>(feed) - text.data());
-        longest = std::max(longest, end - start);
-        start = end + 1;
-    }
-    return longest;
-}
-
 // Tells texts apart without keeping a copy: eight independent lanes of a
 // multiply-rotate chain over 8-byte words (about memory speed). Every step
 // is a bijection of its lane, so a change within one word always shows.

@@ -13,16 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/text_box_edit.hpp"
 #include "app/ui.hpp"
 
 namespace hashgen {
 
 class MissingGlyphs;
-
-// Lines longer than this never go to the editor: it lays out and reserves
-// drawing memory for whole lines (about 100 bytes per character), so one
-// long pasted line would cost gigabytes. Such a text stays in the wrapped view.
-inline constexpr std::size_t kMaxEditableLineBytes = std::size_t{1} << 20;
 
 class WrappedTextView {
   public:

@@ -35,10 +35,18 @@ TEST(LongText, FiftyMegabytesPastedGiveTheExactDigestUnderAnAddressSpaceCap) {
         ASSERT_TRUE(reference.status.exited && reference.status.code == 0) << test.name;
         const std::string expected = "digest " + reference.output.substr(0, 64);
 
-        const auto probe = run_child({HASHGEN_TEXT_BOX_PROBE, path.string()},
-                                     {test_support::without_leak_check()});
-        EXPECT_EQ(probe.exit_code, 0) << test.name;
-        EXPECT_EQ(probe.lines, std::vector<std::string>{expected}) << test.name;
+        // By the Paste button, and by Ctrl+V into a box being edited (into
+        // the one-line "Expected:" box too).
+        for (const char* shortcut : {"", "shortcut"}) {
+            std::vector<std::string> argv = {HASHGEN_TEXT_BOX_PROBE, path.string()};
+            if (*shortcut != '\0') {
+                argv.emplace_back(shortcut);
+            }
+            const auto probe = run_child(argv, {test_support::without_leak_check()});
+            EXPECT_EQ(probe.exit_code, 0) << test.name << " " << shortcut;
+            EXPECT_EQ(probe.lines, std::vector<std::string>{expected})
+                << test.name << " " << shortcut;
+        }
     }
 }
 

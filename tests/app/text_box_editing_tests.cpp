@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/headless_ui.hpp"
 
@@ -150,6 +152,74 @@ TEST(TextBoxEditing, PasteShortcutsInsertTheClipboardBytesAtTheCursor) {
     ui.clipboard.contents = clip;
     ASSERT_TRUE(ui.click("Paste"));
     EXPECT_EQ(ui.state.input_text, clip);
+}
+
+// Vertices the last frame drew, in all windows.
+int drawn_vertices() {
+    const ImDrawData* data = ImGui::GetDrawData();
+    return data == nullptr ? 0 : data->TotalVtxCount;
+}
+
+// A paste that gives a box a line too long for the toolkit's editor goes
+// into the field all the same, and the box lets go at once: the editor never
+// draws that line (it would reserve drawing memory for all of it). The box
+// then shows the text itself, in the very frame of the paste.
+TEST(TextBoxEditing, PasteOfALineTooLongForTheEditorGoesInAndTheBoxLetsGo) {
+    const std::string long_line = std::string(1536 * 1024, 'x') + "\u00E9\n";
+    struct PasteCase {
+        const char* name;
+        std::string field;  // the cursor goes between its first and second byte
+        std::string clip;
+        bool leaves_editor;
+    };
+    const std::vector<PasteCase> cases = {
+        {"one long line", "ab", long_line, true},
+        {"joined to the line after the cursor", "a" + std::string(600 * 1024, 'b'),
+         "short\n" + std::string(600 * 1024, 'y'), true},
+        {"lines of their own", "a" + std::string(600 * 1024, 'b'),
+         "\n" + std::string(600 * 1024, 'y') + "\n", false},
+        {"invalid bytes kept around it", "a\xFF", long_line, true},
+    };
+    for (const PasteCase& test : cases) {
+        for (const Box& box : kBoxes) {
+            const bool one_line_box = std::string_view(box.id) == "expected";
+            const bool leaves = test.leaves_editor || one_line_box;
+            const std::string where = std::string(box.id) + ", " + test.name;
+            HeadlessUi ui;
+            ui.clipboard.contents = test.clip;
+            ui.state.*box.field = test.field;
+            focus_end(ui, box);
+            ui.press_key(ImGuiKey_Home, true);
+            ui.press_key(ImGuiKey_RightArrow);
+            ASSERT_NE(ImGui::GetActiveID(), 0u) << where;
+
+            ImGuiIO& io = ImGui::GetIO();
+            io.KeyCtrl = true;
+            io.KeysDown[ImGuiKey_V] = true;
+            ui.frame();
+            const std::string expected = test.field.substr(0, 1) + test.clip + test.field.substr(1);
+            EXPECT_TRUE(ui.state.*box.field == expected) << where;
+            EXPECT_EQ(ImGui::GetActiveID() == 0u, leaves) << where;
+            if (leaves) {
+                EXPECT_LT(drawn_vertices(), 60000) << where << ": the long line was drawn whole";
+            }
+            io.KeysDown[ImGuiKey_V] = false;
+            io.KeyCtrl = false;
+            ui.frame();
+            if (!leaves) {
+                continue;
+            }
+            // Shown without the editor, from then on: clicks and typing do
+            // not hand it over.
+            const WidgetRecord record = ui.must_find_text_box(box.id);
+            EXPECT_TRUE(record.text == expected) << where;
+            ui.click_at(record.rect);
+            io.AddInputCharactersUTF8("z");
+            ui.frames(2);
+            EXPECT_TRUE(ui.state.*box.field == expected) << where;
+            EXPECT_LT(drawn_vertices(), 60000) << where;
+        }
+    }
 }
 
 TEST(TextBoxEditing, CopyAndCutShortcutsTakeTheSelectionByteForByte) {

@@ -1,11 +1,12 @@
 // Helper program for the long-text tests: the Text Hash screen in headless
 // frames, in a process of its own under a capped address space.
 //
-//   text_box_probe <text file>
+//   text_box_probe <text file> [shortcut]
 //
-// Puts the file's text on the clipboard, presses Paste, draws frames with the
-// input box unfocused, clicks into the box and draws more, then presses
-// SHA-256 and prints "digest <hex>".
+// Puts the file's text on the clipboard, presses Paste (with "shortcut":
+// clicks into the input box and presses Ctrl+V, then does the same in the
+// "Expected:" box), draws frames with the input box unfocused, clicks into
+// the box and draws more, then presses SHA-256 and prints "digest <hex>".
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -50,8 +51,9 @@ void cap_address_space() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: text_box_probe <text file>\n");
+    const bool shortcut = argc == 3 && std::string(argv[2]) == "shortcut";
+    if (argc != 2 && !shortcut) {
+        std::fprintf(stderr, "usage: text_box_probe <text file> [shortcut]\n");
         return 2;
     }
     cap_address_space();
@@ -65,7 +67,21 @@ int main(int argc, char** argv) {
 
     hashgen::test_support::HeadlessUi ui;
     ui.clipboard.contents = std::move(text);
-    if (!ui.click("Paste", hashgen::WidgetKind::Button)) {
+    if (shortcut) {
+        for (const char* id : {"input", "expected"}) {
+            ui.frame();
+            const hashgen::WidgetRecord* box = ui.find_text_box(id);
+            if (box == nullptr) {
+                return 3;
+            }
+            ui.click_at(box->rect);
+            ui.press_key(ImGuiKey_V, true);
+            ui.frames(2);
+        }
+        if (ui.state.expected_hash != ui.state.input_text) {
+            return 4;
+        }
+    } else if (!ui.click("Paste", hashgen::WidgetKind::Button)) {
         return 3;
     }
     ui.clipboard.contents.reset();
