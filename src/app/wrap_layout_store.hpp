@@ -23,7 +23,10 @@ struct WrapLayout {
     std::uint64_t text_fingerprint = 0;
     const ImFont* font = nullptr;
     float font_size = 0.0f;
-    int glyph_count = 0;  // grows when the atlas gains characters
+    // The font's glyphs: their number, and the atlas surface they cover
+    // (both change when the atlas gains or drops characters).
+    int glyph_count = 0;
+    int glyph_surface = 0;
     ImVec2 frame_size;
 
     // Laid out a piece per frame: a long text is in sight at once and the

@@ -66,7 +66,8 @@ void refresh(WrapLayout& layout, std::string_view text, ImVec2 frame_size) {
     const std::uint64_t text_fingerprint = fingerprint(text);
     if (layout.text_size != text.size() || layout.text_fingerprint != text_fingerprint ||
         layout.font != font || layout.font_size != g.FontSize ||
-        layout.glyph_count != font->Glyphs.Size || layout.frame_size.x != frame_size.x ||
+        layout.glyph_count != font->Glyphs.Size ||
+        layout.glyph_surface != font->MetricsTotalSurface || layout.frame_size.x != frame_size.x ||
         layout.frame_size.y != frame_size.y) {
         const ImGuiStyle& style = g.Style;
         const std::size_t visible = visible_line_count(frame_size, style, g.FontSize);
@@ -87,6 +88,7 @@ void refresh(WrapLayout& layout, std::string_view text, ImVec2 frame_size) {
         layout.font = font;
         layout.font_size = g.FontSize;
         layout.glyph_count = font->Glyphs.Size;
+        layout.glyph_surface = font->MetricsTotalSurface;
         layout.frame_size = frame_size;
     }
     if (layout.progress.at < text.size()) {
