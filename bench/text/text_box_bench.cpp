@@ -122,9 +122,7 @@ class Frames {
         ImGui::End();
         ImGui::Render();
         // As the program does between frames (the texture upload aside).
-        if (!missing_.empty() && glyphs_.add(missing_.take()) == GlyphLoader::Outcome::Emptied) {
-            missing_.forget_reported();
-        }
+        glyphs_.take_in(missing_);
         return ImVec4(min.x, min.y, max.x, max.y);
     }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/missing_glyphs.hpp"
 #include "main/fonts.hpp"
 
 namespace hashgen {
@@ -165,6 +166,17 @@ GlyphLoader::Outcome GlyphLoader::add(std::span<const char32_t> characters) {
         atlas_.AddFont(&config);
     }
     atlas_.Build();
+    return outcome;
+}
+
+GlyphLoader::Outcome GlyphLoader::take_in(MissingGlyphs& missing) {
+    if (missing.empty()) {
+        return Outcome::Unchanged;
+    }
+    const Outcome outcome = add(missing.take());
+    if (outcome == Outcome::Emptied) {
+        missing.forget_reported();
+    }
     return outcome;
 }
 

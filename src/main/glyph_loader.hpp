@@ -24,6 +24,8 @@ struct ImFontAtlas;
 
 namespace hashgen {
 
+class MissingGlyphs;
+
 class GlyphLoader {
   public:
     enum class Outcome {
@@ -44,6 +46,11 @@ class GlyphLoader {
     // the renderer must then upload its texture again. Not while a frame is
     // being laid out (the atlas is locked then).
     Outcome add(std::span<const char32_t> characters);
+
+    // Between frames: adds the characters `missing` noted during the frame.
+    // When the atlas was emptied, `missing` forgets what it reported, so the
+    // next frame notes again whatever is still in sight.
+    Outcome take_in(MissingGlyphs& missing);
 
     std::size_t added() const { return added_; }
 

@@ -7,7 +7,6 @@
 
 #include <utility>
 
-#include "app/missing_glyphs.hpp"
 #include "main/startup_error.hpp"
 
 namespace hashgen {
@@ -77,16 +76,8 @@ void ImGuiSession::end_frame() {
 }
 
 bool ImGuiSession::take_in_glyphs(MissingGlyphs& missing) {
-    if (missing.empty()) {
+    if (glyphs_.take_in(missing) == GlyphLoader::Outcome::Unchanged) {
         return false;
-    }
-    const std::vector<char32_t> characters = missing.take();
-    const GlyphLoader::Outcome outcome = glyphs_.add(characters);
-    if (outcome == GlyphLoader::Outcome::Unchanged) {
-        return false;
-    }
-    if (outcome == GlyphLoader::Outcome::Emptied) {
-        missing.forget_reported();  // what is still in sight is noted again
     }
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();

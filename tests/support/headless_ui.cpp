@@ -58,10 +58,7 @@ void HeadlessUi::frame() {
     }
     redraw_requested_ = context.redraw_requested;
     ImGui::Render();
-    last_glyph_outcome_ = glyph_loader_.add(missing_glyphs_.take());
-    if (last_glyph_outcome_ == GlyphLoader::Outcome::Emptied) {
-        missing_glyphs_.forget_reported();
-    }
+    last_glyph_outcome_ = glyph_loader_.take_in(missing_glyphs_);
 }
 
 void HeadlessUi::frames(int count) {
