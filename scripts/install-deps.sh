@@ -41,8 +41,30 @@ if [[ ! -f $imgui_dir/.complete ]]; then
     chmod 755 "$work"
     if id _apt >/dev/null 2>&1; then chown _apt "$work"; fi
     mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
-    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] ${uri:-http://deb.debian.org/debian} bookworm main" \
+    # The archive this machine already installs from: the first Debian 12
+    # "bookworm" source in its own apt configuration (deb822 .sources files or
+    # one-line lists), never an address of our own.
+    uri=$(
+        {
+            for f in /etc/apt/sources.list.d/*.sources; do
+                [[ -f $f ]] || continue
+                awk 'BEGIN { RS = ""; FS = "\n" }
+                     /(^|\n)Suites:[^\n]*[[:space:]]bookworm([[:space:]]|$)/ &&
+                     /(^|\n)Types:[^\n]*deb/ {
+                         for (i = 1; i <= NF; i++) if ($i ~ /^URIs:/) { split($i, u, /[[:space:]]+/); print u[2] }
+                     }' "$f"
+            done
+            cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+                awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                                   if ($(i + 1) == "bookworm") print $i }'
+        } | grep -v '^$' | head -n1 || true
+    )
+    if [[ -z $uri ]]; then
+        echo "install-deps: no Debian 12 (bookworm) package source in this machine's apt configuration" >&2
+        echo "install-deps: (looked in /etc/apt/sources.list and /etc/apt/sources.list.d/); the toolkit's source cannot be fetched" >&2
+        exit 1
+    fi
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri bookworm main" \
         >"$work/sources.list"
     apt_private=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
         -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache")

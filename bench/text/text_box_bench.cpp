@@ -28,11 +28,12 @@
 #include <string>
 #include <vector>
 
-#include "app/missing_glyphs.hpp"
-#include "app/text_wrap.hpp"
-#include "app/ui.hpp"
-#include "main/fonts.hpp"
-#include "main/glyph_loader.hpp"
+#include "fonts/app_fonts.hpp"
+#include "fonts/frame_glyphs.hpp"
+#include "fonts/glyph_loader.hpp"
+#include "widgets/missing_glyphs.hpp"
+#include "widgets/text_box/text_wrap.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen {
 namespace {
@@ -103,27 +104,32 @@ class Frames {
         ImGui::StyleColorsDark();
     }
 
-    // One frame; returns the box's rectangle.
+    // One frame, as the program lays it out; returns the box's rectangle.
     ImVec4 frame(Box box, std::string& text) {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##bench", nullptr, ImGuiWindowFlags_NoDecoration);
-        const float height =
-            4.0f * ImGui::GetTextLineHeight() + 2.0f * ImGui::GetStyle().FramePadding.y;
-        if (box == Box::Ours) {
-            Ui ui(nullptr, nullptr, nullptr, 1.0f, &missing_);
-            ui.multiline_text_box("input", text, 4);
-        } else {
-            ImGui::InputTextMultiline("##input", &text, ImVec2(0.0f, height));
-        }
-        const ImVec2 min = ImGui::GetItemRectMin();
-        const ImVec2 max = ImGui::GetItemRectMax();
-        ImGui::End();
-        ImGui::Render();
-        // As the program does between frames (the texture upload aside).
-        glyphs_.take_in(missing_);
-        return ImVec4(min.x, min.y, max.x, max.y);
+        ImVec4 rect;
+        lay_out_with_glyphs(
+            glyphs_, missing_,
+            [&] {
+                ImGui::NewFrame();
+                ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                ImGui::Begin("##bench", nullptr, ImGuiWindowFlags_NoDecoration);
+                const float height =
+                    4.0f * ImGui::GetTextLineHeight() + 2.0f * ImGui::GetStyle().FramePadding.y;
+                if (box == Box::Ours) {
+                    Ui ui(nullptr, nullptr, nullptr, 1.0f, &missing_);
+                    ui.multiline_text_box("input", text, 4);
+                } else {
+                    ImGui::InputTextMultiline("##input", &text, ImVec2(0.0f, height));
+                }
+                const ImVec2 min = ImGui::GetItemRectMin();
+                const ImVec2 max = ImGui::GetItemRectMax();
+                ImGui::End();
+                ImGui::Render();
+                rect = ImVec4(min.x, min.y, max.x, max.y);
+            },
+            [] {});  // no renderer to upload to
+        return rect;
     }
 
     GlyphLoader& glyphs() { return glyphs_; }

@@ -5,7 +5,7 @@
 
 #include "app/app_state.hpp"
 #include "app/services.hpp"
-#include "app/ui.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen {
 

@@ -5,19 +5,10 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <string_view>
+
+#include "widgets/clipboard.hpp"
 
 namespace hashgen {
-
-class Clipboard {
-  public:
-    virtual ~Clipboard() = default;
-    // Puts plain text on the system clipboard; false when that failed.
-    virtual bool put_text(std::string_view text) = 0;
-    // The clipboard's plain text, or nullopt when it holds no text or cannot be read.
-    virtual std::optional<std::string> get_text() = 0;
-};
 
 class FileDialog {
   public:

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
-#include "app/services.hpp"
 #include "clipboard/clipboard_handoff.hpp"
 
 namespace hashgen {
@@ -16,18 +18,20 @@ class ClipboardService;
 // UI thread is busy or blocked in a dialog, and the UI thread waits for
 // another program only while it keeps sending: at most timeouts.request
 // without a new piece, and timeouts.transfer in all.
-class X11Clipboard final : public Clipboard {
+class X11Clipboard {
   public:
     // display_name nullptr: $DISPLAY. Without a connection every put and get fails.
     explicit X11Clipboard(const char* display_name = nullptr, ClipboardTimeouts timeouts = {});
     // Offers the text to a clipboard manager (waiting at most
     // timeouts.manager), so that it outlives the program, then ends the thread.
-    ~X11Clipboard() override;
+    ~X11Clipboard();
     X11Clipboard(const X11Clipboard&) = delete;
     X11Clipboard& operator=(const X11Clipboard&) = delete;
 
-    bool put_text(std::string_view text) override;
-    std::optional<std::string> get_text() override;
+    // Owns the clipboard with this text; false when that failed.
+    bool put_text(std::string_view text);
+    // The owner's text, or nullopt when there is none or it cannot be read.
+    std::optional<std::string> get_text();
 
   private:
     ClipboardRequest request(ClipboardRequest::Kind kind, std::string text = {}) const;

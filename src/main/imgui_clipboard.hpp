@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/services.hpp"
+#include "widgets/clipboard.hpp"
 
 namespace hashgen {
 

@@ -75,14 +75,10 @@ void ImGuiSession::end_frame() {
     ImGui::Render();
 }
 
-bool ImGuiSession::take_in_glyphs(MissingGlyphs& missing) {
-    if (glyphs_.take_in(missing) == GlyphLoader::Outcome::Unchanged) {
-        return false;
-    }
+void ImGuiSession::upload_font_atlas() {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
     ImGui::GetIO().Fonts->ClearTexData();
-    return true;
 }
 
 void ImGuiSession::draw(GLFWwindow* window) {

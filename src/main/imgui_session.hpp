@@ -2,15 +2,13 @@
 
 #include <memory>
 
-#include "main/fonts.hpp"
-#include "main/glyph_loader.hpp"
+#include "fonts/app_fonts.hpp"
+#include "fonts/glyph_loader.hpp"
 
 struct GLFWwindow;
 struct ImGuiContext;
 
 namespace hashgen {
-
-class MissingGlyphs;
 
 // The Dear ImGui context with its GLFW and OpenGL 3 backends, bound to one
 // window whose context is current. Members start in order and stop in
@@ -25,10 +23,10 @@ class ImGuiSession {
     void begin_frame();
     // Ends the frame's layout: the atlas can take in glyphs now.
     void end_frame();
-    // Adds the glyphs the frame lacked to the font atlas and uploads it
-    // again. True when the atlas changed: the frame was laid out with empty
-    // boxes where these glyphs now are, and is better laid out again.
-    bool take_in_glyphs(MissingGlyphs& missing);
+    // Takes glyphs into the body font's atlas between layouts.
+    GlyphLoader& glyph_loader() { return glyphs_; }
+    // Uploads the atlas again after the glyph loader changed it.
+    void upload_font_atlas();
     // Draws the ended frame over the clear colour; the caller swaps buffers.
     void draw(GLFWwindow* window);
 

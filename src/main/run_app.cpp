@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <utility>
 
 #include "app/app_state.hpp"
 #include "app/frame_context.hpp"
-#include "app/missing_glyphs.hpp"
 #include "app/update.hpp"
 #include "clipboard/x11_clipboard.hpp"
+#include "fonts/frame_glyphs.hpp"
 #include "main/app_window.hpp"
 #include "main/glfw_session.hpp"
 #include "main/gtk_file_dialog.hpp"
@@ -23,7 +24,9 @@
 #include "main/imgui_session.hpp"
 #include "main/redraw_pacer.hpp"
 #include "main/startup_error.hpp"
+#include "main/system_clipboard.hpp"
 #include "main/window_icon.hpp"
+#include "widgets/missing_glyphs.hpp"
 
 namespace hashgen {
 
@@ -66,7 +69,6 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
     MissingGlyphs missing_glyphs;
     AppState state;
     bool first_frame = true;
-    int frames_laid_out_again = 0;
 
     while (!glfwWindowShouldClose(window.handle())) {
         WindowEvents& events = window.events();
@@ -74,26 +76,29 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
             pacer.input_seen();
         }
 
-        imgui.begin_frame();
-        widgets.clear();
-        Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard, scale,
-              &missing_glyphs);
-        FrameContext frame{ui, clipboard, file_dialog, Clock::now()};
-        frame.dropped_file = std::exchange(events.dropped_file, std::nullopt);
-        update(state, frame);
-        imgui.end_frame();
-        // New characters in sight: rather than show empty boxes for a frame,
-        // lay the frame out again at once with their glyphs. (Twice at most:
-        // dropping glyphs at the atlas's bound can take a second round.)
-        if (imgui.take_in_glyphs(missing_glyphs) && frames_laid_out_again < 2) {
-            ++frames_laid_out_again;
-            continue;
-        }
-        frames_laid_out_again = 0;
+        const Clock::time_point now = Clock::now();
+        std::optional<std::filesystem::path> dropped_file =
+            std::exchange(events.dropped_file, std::nullopt);
+        bool redraw_requested = false;
+        lay_out_with_glyphs(
+            imgui.glyph_loader(), missing_glyphs,
+            [&] {
+                imgui.begin_frame();
+                widgets.clear();
+                Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard,
+                      scale, &missing_glyphs);
+                FrameContext frame{ui, clipboard, file_dialog, now};
+                // A drop belongs to the first layout only.
+                frame.dropped_file = std::exchange(dropped_file, std::nullopt);
+                update(state, frame);
+                redraw_requested = frame.redraw_requested;
+                imgui.end_frame();
+            },
+            [&] { imgui.upload_font_atlas(); });
         imgui.draw(window.handle());
         glfwSwapBuffers(window.handle());
 
-        pacer.frame_drawn(frame.now, frame.redraw_requested);
+        pacer.frame_drawn(now, redraw_requested);
         if (observer != nullptr) {
             observer->frame_drawn(widgets);
         }
@@ -120,7 +125,8 @@ std::optional<std::string> run_app(FrameObserver* observer) {
         GlfwSession glfw;
         // Outlives the window: after the window has gone, it offers a copied
         // text to a clipboard manager.
-        X11Clipboard clipboard;
+        X11Clipboard x11_clipboard;
+        SystemClipboard clipboard(x11_clipboard);
         const float scale = primary_monitor_scale();
         // The fonts need no window: rasterise them while the window and its
         // GL context start (in this thread if no other can start).

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ui.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen {
 

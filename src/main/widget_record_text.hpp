@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ui.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen {
 

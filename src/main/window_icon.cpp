@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "main/embedded_file.hpp"
+#include "fonts/embedded_file.hpp"
 
 extern "C" {
 extern const unsigned char hashgen_window_icon_png[];

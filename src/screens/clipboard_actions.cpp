@@ -1,6 +1,6 @@
 #include "screens/clipboard_actions.hpp"
 
-#include "app/utf8_text.hpp"
+#include "widgets/text_box/utf8_text.hpp"
 
 namespace hashgen {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app_state.hpp"
-#include "app/ui.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen {
 

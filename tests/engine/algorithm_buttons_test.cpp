@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -121,12 +120,7 @@ TEST(AlgorithmButtonBlock, ClickOnTheFileScreenStartsTheJobWithinTheFrame) {
                            {"SHA3-512", false},
                        }));
 
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ui.state.is_hashing && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ui.frame();
-    }
-    ASSERT_FALSE(ui.state.is_hashing);
+    ASSERT_TRUE(ui.run_until_job_ends(std::chrono::seconds(60))) << "the file hash did not finish";
     EXPECT_EQ(ui.state.output_text, digest_text(HashAlgorithm::Crc32, bytes));
     EXPECT_FALSE(ui.state.error_message);
     EXPECT_EQ(ui.state.status_message.rfind("Hash generation completed in ", 0), 0u)

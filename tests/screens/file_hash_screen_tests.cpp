@@ -12,7 +12,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -111,12 +110,7 @@ class FileHashScreen : public ::testing::Test {
     // Runs frames until the job's result has been taken in; the last frame is
     // the one that handled it.
     void wait_for_result() {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (ui_.state.is_hashing && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-            ui_.frame();
-        }
-        ASSERT_FALSE(ui_.state.is_hashing) << "the file hash did not finish";
+        ASSERT_TRUE(ui_.run_until_job_ends()) << "the file hash did not finish";
     }
 
   protected:

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -254,18 +253,13 @@ TEST(SettingsScreen, ChoicesIgnoreClicksWhileAllocating) {
 // Runs frames until the allocation's outcome has been taken in. Every frame
 // drawn meanwhile shows the running allocation.
 void wait_for_outcome(HeadlessUi& ui) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (ui.state.is_allocating && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-        ui.frame();
-        if (ui.state.is_allocating) {
-            EXPECT_NE(ui.find("Allocating memory...", Kind::Label), nullptr);
-            EXPECT_NE(ui.find("Allocating...", Kind::Label), nullptr);
-            EXPECT_EQ(ui.find("Allocate Memory", Kind::Button), nullptr);
-            EXPECT_EQ(highlighted_choice(ui, false), "16 MB");
-        }
-    }
-    ASSERT_FALSE(ui.state.is_allocating) << "no outcome within 20 s";
+    const bool ended = ui.run_until_job_ends(20s, [&] {
+        EXPECT_NE(ui.find("Allocating memory...", Kind::Label), nullptr);
+        EXPECT_NE(ui.find("Allocating...", Kind::Label), nullptr);
+        EXPECT_EQ(ui.find("Allocate Memory", Kind::Button), nullptr);
+        EXPECT_EQ(highlighted_choice(ui, false), "16 MB");
+    });
+    ASSERT_TRUE(ended) << "no outcome within 20 s";
 }
 
 TEST(SettingsScreen, AllocateButtonCreatesTheBufferInTheBackground) {

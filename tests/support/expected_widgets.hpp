@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen::test_support {
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "app/frame_context.hpp"
 #include "app/update.hpp"
-#include "main/fonts.hpp"
+#include "fonts/app_fonts.hpp"
+#include "fonts/frame_glyphs.hpp"
 
 namespace hashgen::test_support {
 
@@ -41,30 +43,53 @@ void HeadlessUi::make_current() const {
 
 void HeadlessUi::frame() {
     make_current();
-    ImGui::NewFrame();
-    widgets_.clear();
-    Ui ui(&widgets_, fonts_.app_fonts.heading, &clipboard, 1.0f, &missing_glyphs_);
-    FrameContext context{ui, clipboard, file_dialog, now};
-    context.dropped_file = std::exchange(dropped_file, std::nullopt);
-    if (replacement_) {
-        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##replacement", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        replacement_(ui);
-        ImGui::End();
-    } else {
-        update(state, context);
-    }
-    redraw_requested_ = context.redraw_requested;
-    ImGui::Render();
-    last_glyph_outcome_ = glyph_loader_.take_in(missing_glyphs_);
+    std::optional<std::filesystem::path> drop = std::exchange(dropped_file, std::nullopt);
+    const FrameGlyphs glyphs = lay_out_with_glyphs(
+        glyph_loader_, missing_glyphs_,
+        [&] {
+            ImGui::NewFrame();
+            widgets_.clear();
+            Ui ui(&widgets_, fonts_.app_fonts.heading, &clipboard, 1.0f, &missing_glyphs_);
+            FrameContext context{ui, clipboard, file_dialog, now};
+            context.dropped_file = std::exchange(drop, std::nullopt);
+            if (replacement_) {
+                ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                ImGui::Begin("##replacement", nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                replacement_(ui);
+                ImGui::End();
+            } else {
+                update(state, context);
+            }
+            redraw_requested_ = context.redraw_requested;
+            ImGui::Render();
+        },
+        [] {});  // nothing to upload without a renderer
+    last_glyph_outcome_ = glyphs.outcome;
+    last_layouts_ = glyphs.layouts;
 }
 
 void HeadlessUi::frames(int count) {
     for (int i = 0; i < count; ++i) {
         frame();
     }
+}
+
+bool HeadlessUi::run_until_job_ends(std::chrono::milliseconds limit,
+                                    const std::function<void()>& while_running) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (state.is_hashing || state.is_allocating) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame();
+        if (while_running && (state.is_hashing || state.is_allocating)) {
+            while_running();
+        }
+    }
+    return true;
 }
 
 void HeadlessUi::click_at(WidgetRect rect) {

@@ -4,9 +4,12 @@
 // context with the program's fonts and dark style, a 550 x 600 display, fake
 // clipboard and file dialog, and a clock the test moves. Mouse clicks, typing
 // and key presses go in through ImGuiIO as the platform backend would feed them.
+// A frame goes through the program's own sequence: laid out, the glyphs it
+// lacked taken in, and laid out again with them.
 
 #include <imgui.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -18,11 +21,11 @@
 #include <vector>
 
 #include "app/app_state.hpp"
-#include "app/missing_glyphs.hpp"
-#include "app/ui.hpp"
-#include "main/fonts.hpp"
-#include "main/glyph_loader.hpp"
+#include "fonts/app_fonts.hpp"
+#include "fonts/glyph_loader.hpp"
 #include "support/fake_services.hpp"
+#include "widgets/missing_glyphs.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen::test_support {
 
@@ -33,9 +36,15 @@ class HeadlessUi {
     HeadlessUi(const HeadlessUi&) = delete;
     HeadlessUi& operator=(const HeadlessUi&) = delete;
 
-    // One frame of update; widgets() then holds what it drew.
+    // One frame of update; widgets() then holds what it drew (its last layout).
     void frame();
     void frames(int count);
+
+    // Runs frames, a millisecond apart, while a file hash or an allocation
+    // runs; after each frame in which it still runs, `while_running` (if
+    // given) checks what was drawn. False when it still ran after `limit`.
+    bool run_until_job_ends(std::chrono::milliseconds limit = std::chrono::seconds(20),
+                            const std::function<void()>& while_running = {});
 
     // Moves the frame clock (`now`) on; ImGui's own clock is not affected.
     void advance(Clock::duration duration) { now += duration; }
@@ -80,8 +89,10 @@ class HeadlessUi {
     // taken into the atlas after it; the next frame draws them.
     const AppFonts& fonts() const { return fonts_.app_fonts; }
     const GlyphLoader& glyph_loader() const { return glyph_loader_; }
-    // What the last frame's taking in of glyphs did.
+    // The most the last frame's taking in of glyphs did, and how many times
+    // the frame was laid out.
     GlyphLoader::Outcome last_glyph_outcome() const { return last_glyph_outcome_; }
+    int last_layouts() const { return last_layouts_; }
 
     // Draws this in a full-display window instead of running `update`, for
     // tests of the widget layer itself; an empty function restores `update`.
@@ -107,6 +118,7 @@ class HeadlessUi {
     GlyphLoader glyph_loader_;
     MissingGlyphs missing_glyphs_;
     GlyphLoader::Outcome last_glyph_outcome_ = GlyphLoader::Outcome::Unchanged;
+    int last_layouts_ = 0;
     WidgetRecordList widgets_;
     WidgetRecord missing_;  // what a failed must_find returns
     bool redraw_requested_ = false;

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/ui.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x_tools.hpp"
 #include "support/xvfb_session.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen::test_support {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/text_wrap.hpp"
+#include "widgets/text_box/text_wrap.hpp"
 
 namespace hashgen {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "main/fonts.hpp"
+#include "fonts/app_fonts.hpp"
 
 namespace hashgen {
 namespace {

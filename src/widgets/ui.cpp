@@ -1,4 +1,4 @@
-#include "app/ui.hpp"
+#include "widgets/ui.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -8,11 +8,11 @@
 #include <numbers>
 #include <utility>
 
-#include "app/long_line_box.hpp"
-#include "app/missing_glyphs.hpp"
-#include "app/text_box_edit.hpp"
-#include "app/text_box_glyphs.hpp"
-#include "app/wrapped_text_view.hpp"
+#include "widgets/missing_glyphs.hpp"
+#include "widgets/text_box/editor.hpp"
+#include "widgets/text_box/glyph_notes.hpp"
+#include "widgets/text_box/long_line_view.hpp"
+#include "widgets/text_box/wrapped_view.hpp"
 
 namespace hashgen {
 

@@ -1,16 +1,17 @@
 #pragma once
 
-// The thin widget layer the layout code draws through. Each call draws the
+// The widget layer the screens draw through. Each call draws the
 // Dear ImGui widget and, when a record is attached, appends what was drawn
 // (kind, text, colour, state, rectangle) so tests and the window probe can
 // see the frame without pixels.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "widgets/widget_record.hpp"
 
 struct ImFont;
 
@@ -18,56 +19,6 @@ namespace hashgen {
 
 class Clipboard;
 class MissingGlyphs;
-
-struct Rgb {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-inline constexpr Rgb kGreen{0, 255, 0};
-inline constexpr Rgb kRed{255, 0, 0};
-inline constexpr Rgb kYellow{255, 255, 0};
-
-enum class WidgetKind {
-    Heading,
-    Label,
-    Separator,
-    Space,  // vertical space (value = height) or horizontal space in a row (value = width)
-    Button,
-    Selectable,
-    TextBox,           // single line; text = the field's contents after the frame
-    MultilineTextBox,  // text = the field's contents after the frame
-    ProgressBar,       // value = fraction drawn, text = overlay
-    Spinner,
-};
-
-struct WidgetRect {
-    float x = 0, y = 0, width = 0, height = 0;  // window coordinates, pixels
-};
-
-// A line of text drawn inside a widget.
-struct WidgetLine {
-    std::string text;
-    WidgetRect rect;
-};
-
-struct WidgetRecord {
-    WidgetKind kind = WidgetKind::Label;
-    std::string text;           // caption, label text, box contents or bar overlay
-    std::string id;             // text boxes: the id they were drawn with
-    std::optional<Rgb> colour;  // only when drawn in a named colour
-    bool enabled = true;
-    bool selected = false;
-    bool same_line = false;  // placed on the row of the previous widget
-    float value = 0.0f;
-    WidgetRect rect;
-    // Multi-line boxes not being edited: the wrapped lines in sight.
-    std::vector<WidgetLine> lines;
-};
-
-using WidgetRecordList = std::vector<WidgetRecord>;
 
 class Ui {
   public:

@@ -36,8 +36,8 @@ inline constexpr std::array<char32_t, 7> kSymbolCodePoints = {
 // glyph: DejaVu Sans, Noto Sans Symbols2.
 std::array<std::span<const unsigned char>, 2> embedded_font_files();
 
-// Frees an atlas whose fonts borrow their bytes (they are marked as owned so
-// that the atlas does not copy them): hands the bytes back first.
+// Frees an atlas made with IM_NEW. Its fonts borrow their bytes: the atlas
+// frees none of them.
 struct FontAtlasDeleter {
     void operator()(ImFontAtlas* atlas) const;
 };

@@ -1,4 +1,4 @@
-#include "app/utf8_text.hpp"
+#include "widgets/text_box/utf8_text.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,9 @@
-#include "main/fonts.hpp"
+#include "fonts/app_fonts.hpp"
 
 #include <imgui.h>
 
-#include "main/embedded_file.hpp"
+#include "fonts/borrowed_font.hpp"
+#include "fonts/embedded_file.hpp"
 
 extern "C" {
 extern const unsigned char hashgen_dejavu_sans_ttf[];
@@ -27,20 +28,17 @@ constexpr ImWchar kSymbols2Ranges[] = {0x23F1, 0x23F1, 0};
 ImFont* add_font(ImFontAtlas& atlas, float size_pixels) {
     const auto [dejavu, symbols2] = embedded_font_files();
 
-    // The bytes live in the program image: borrowed, not copied (see
-    // FontAtlasDeleter).
+    // The bytes live in the program image: borrowed, not copied.
     ImFontConfig base;
-    base.FontDataOwnedByAtlas = true;
-    ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(dejavu.data()),
-                                              static_cast<int>(dejavu.size()), size_pixels, &base,
-                                              kDejaVuRanges);
+    base.SizePixels = size_pixels;
+    base.GlyphRanges = kDejaVuRanges;
+    ImFont* font = add_borrowed_font(atlas, dejavu, base);
 
     ImFontConfig merged;
-    merged.FontDataOwnedByAtlas = true;
+    merged.SizePixels = size_pixels;
+    merged.GlyphRanges = kSymbols2Ranges;
     merged.MergeMode = true;
-    atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(symbols2.data()),
-                               static_cast<int>(symbols2.size()), size_pixels, &merged,
-                               kSymbols2Ranges);
+    add_borrowed_font(atlas, symbols2, merged);
     font->FallbackChar = static_cast<ImWchar>(kNoGlyphMark);
     return font;
 }
@@ -53,9 +51,6 @@ std::array<std::span<const unsigned char>, 2> embedded_font_files() {
 }
 
 void FontAtlasDeleter::operator()(ImFontAtlas* atlas) const {
-    for (ImFontConfig& config : atlas->ConfigData) {
-        config.FontDataOwnedByAtlas = false;
-    }
     IM_DELETE(atlas);
 }
 

@@ -1,4 +1,4 @@
-#include "app/text_box_edit.hpp"
+#include "widgets/text_box/editor.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/services.hpp"
-#include "app/utf8_text.hpp"
+#include "widgets/clipboard.hpp"
+#include "widgets/text_box/utf8_text.hpp"
 
 namespace hashgen {
 

@@ -1,4 +1,4 @@
-#include "app/wrapped_text_view.hpp"
+#include "widgets/text_box/wrapped_view.hpp"
 
 #include <imgui_internal.h>
 
@@ -10,9 +10,9 @@
 #include <limits>
 #include <utility>
 
-#include "app/missing_glyphs.hpp"
-#include "app/text_wrap.hpp"
-#include "app/wrap_layout_store.hpp"
+#include "widgets/missing_glyphs.hpp"
+#include "widgets/text_box/text_wrap.hpp"
+#include "widgets/text_box/wrap_layout_store.hpp"
 
 namespace hashgen {
 

@@ -1,4 +1,4 @@
-#include "app/wrap_layout_store.hpp"
+#include "widgets/text_box/wrap_layout_store.hpp"
 
 #include <imgui_internal.h>
 

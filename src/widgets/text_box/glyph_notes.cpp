@@ -1,4 +1,4 @@
-#include "app/text_box_glyphs.hpp"
+#include "widgets/text_box/glyph_notes.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/missing_glyphs.hpp"
+#include "widgets/missing_glyphs.hpp"
 
 namespace hashgen {
 

@@ -1,4 +1,4 @@
-#include "app/text_wrap.hpp"
+#include "widgets/text_box/text_wrap.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>

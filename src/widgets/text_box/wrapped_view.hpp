@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text_box_edit.hpp"
-#include "app/ui.hpp"
+#include "widgets/text_box/editor.hpp"
+#include "widgets/ui.hpp"
 
 namespace hashgen {
 

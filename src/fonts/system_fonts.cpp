@@ -1,4 +1,4 @@
-#include "main/system_fonts.hpp"
+#include "fonts/system_fonts.hpp"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "app/long_line_box.hpp"
+#include "widgets/text_box/long_line_view.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/missing_glyphs.hpp"
+#include "widgets/missing_glyphs.hpp"
 
 namespace hashgen {
 

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "main/mapped_file.hpp"
-#include "main/system_fonts.hpp"
+#include "fonts/mapped_file.hpp"
+#include "fonts/system_fonts.hpp"
 
 struct ImFont;
 struct ImFontAtlas;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/utf8_text.hpp"
+#include "widgets/text_box/utf8_text.hpp"
 
 namespace hashgen {
 namespace {

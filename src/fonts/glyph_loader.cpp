@@ -1,4 +1,4 @@
-#include "main/glyph_loader.hpp"
+#include "fonts/glyph_loader.hpp"
 
 #include <imgui.h>
 #include <stb/stb_truetype.h>
@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/missing_glyphs.hpp"
-#include "main/fonts.hpp"
+#include "fonts/app_fonts.hpp"
+#include "fonts/borrowed_font.hpp"
+#include "widgets/missing_glyphs.hpp"
 
 namespace hashgen {
 
@@ -148,11 +149,6 @@ GlyphLoader::Outcome GlyphLoader::add(std::span<const char32_t> characters) {
         const std::vector<ImWchar>& ranges =
             source->ranges.emplace_back(ranges_of(std::exchange(source->pending, {})));
         ImFontConfig config;
-        config.FontData = const_cast<unsigned char*>(source->bytes.data());
-        config.FontDataSize = static_cast<int>(source->bytes.size());
-        // Borrowed, not copied: FontAtlasDeleter hands the bytes back before
-        // the atlas is freed.
-        config.FontDataOwnedByAtlas = true;
         config.FontNo = source->index;
         config.SizePixels = font_.FontSize;
         config.MergeMode = true;
@@ -163,7 +159,7 @@ GlyphLoader::Outcome GlyphLoader::add(std::span<const char32_t> characters) {
             // and of the time to rasterise, for a look hardly different.
             config.OversampleH = 1;
         }
-        atlas_.AddFont(&config);
+        add_borrowed_font(atlas_, source->bytes, config);
     }
     atlas_.Build();
     return outcome;

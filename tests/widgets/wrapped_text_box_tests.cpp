@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text_wrap.hpp"
 #include "hashing/hash_algorithm.hpp"
 #include "support/headless_ui.hpp"
+#include "widgets/text_box/text_wrap.hpp"
 
 namespace hashgen {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/fonts.hpp"
+#include "fonts/app_fonts.hpp"
 #include "support/headless_ui.hpp"
 
 namespace hashgen {

@@ -1,4 +1,4 @@
-#include "app/missing_glyphs.hpp"
+#include "widgets/missing_glyphs.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
