@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick
     openssl rhash strace util-linux mount procps
     fonts-wqy-microhei  # a small CJK font: glyphs from the system's fonts
+    fonts-inter-variable  # a variable font: its named instances
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine
     zlib1g-dev libdeflate-dev libsodium-dev libb2-dev python3
