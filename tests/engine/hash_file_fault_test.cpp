@@ -147,9 +147,10 @@ TEST_F(HashFileFault, RefusedFifoLeavesAWriterWaitingInOpenUntouched) {
     EXPECT_EQ(describe(run.result), "error Not a regular file or block device");
     EXPECT_TRUE(run.descriptors_unchanged);
 
-    EXPECT_FALSE(producer.wait_for_exit(300ms)) << "the producer was let go";
-    EXPECT_EQ(waiting_in(producer.pid()), "wait_for_partner");
-    // Its real reader comes and gets everything it writes.
+    ASSERT_FALSE(producer.wait_for_exit(300ms)) << "the producer was let go";
+    ASSERT_EQ(waiting_in(producer.pid()), "wait_for_partner");
+    // Its real reader comes (the producer is there, so this open does not
+    // wait) and gets everything it writes.
     const FileDescriptor reader(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(reader.is_open());
     std::string received;
@@ -162,6 +163,68 @@ TEST_F(HashFileFault, RefusedFifoLeavesAWriterWaitingInOpenUntouched) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->exited) << "killed by signal " << status->code;
     EXPECT_EQ(status->code, 0);
+}
+
+// The processes a process has started.
+std::vector<pid_t> children_of(pid_t pid) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    std::ifstream list(task + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child = 0; list >> child;) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+// Whether the process holds a descriptor of this path (O_PATH ones too).
+bool holds(pid_t pid, const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+        if (std::filesystem::read_symlink(fd.path(), error) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// strace holds the probe for two seconds right after it has found the file,
+// before it opens it for reading; meanwhile a FIFO whose producer waits in
+// open is renamed over the path. What is hashed is the file that was
+// checked, and the producer is not touched.
+TEST_F(HashFileFault, PathReplacedBetweenItsCheckAndItsOpeningHashesTheFileChecked) {
+    const auto path = file_with(1000);
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test_support::ChildProcess producer({"sh", "-c", "printf abc > \"$0\"", fifo.string()},
+                                        test_support::c_locale_environment());
+    ASSERT_TRUE(test_support::wait_until(
+        [&] { return waiting_in(producer.pid()) == "wait_for_partner"; }, 10s));
+
+    test_support::ChildProcess probe(
+        test_support::kPipedOutput,
+        {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=openat", "-e",
+         "inject=openat:delay_exit=2000000:when=1", test_support::engine_probe_path(), "hash", kMd5,
+         "1", path.string()},
+        test_support::c_locale_environment({test_support::without_leak_check()}));
+    ASSERT_TRUE(test_support::wait_until(
+        [&] {
+            const auto children = children_of(probe.pid());
+            return !children.empty() && holds(children.front(), path);
+        },
+        10s))
+        << "the probe never found the file";
+    ASSERT_EQ(::rename(fifo.c_str(), path.c_str()), 0);
+
+    std::vector<std::string> lines;
+    while (auto line = probe.read_line()) {
+        lines.push_back(*line);
+    }
+    EXPECT_EQ(probe.wait(), 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"progress 0.000000", "progress 100.000000",
+                                               "ok " + md5_of_first(1000)}));
+    EXPECT_FALSE(producer.wait_for_exit(300ms)) << "the producer was let go";
+    EXPECT_EQ(waiting_in(producer.pid()), "wait_for_partner");
 }
 
 // A process holding a write lease on a file (as a file server caching its
