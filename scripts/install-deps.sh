@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick
     openssl rhash strace util-linux mount procps
     fonts-wqy-microhei  # a small CJK font: glyphs from the system's fonts
+    clang libfuzzer-14-dev libclang-rt-14-dev  # fuzz targets (scripts/fuzz.sh)
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine
     zlib1g-dev libdeflate-dev libsodium-dev libb2-dev python3
