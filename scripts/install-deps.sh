@@ -13,6 +13,7 @@ packages=(
     openssl rhash strace util-linux mount procps
     fonts-wqy-microhei  # a small CJK font: glyphs from the system's fonts
     fonts-inter-variable  # a variable font: its named instances
+    clang libfuzzer-14-dev libclang-rt-14-dev  # fuzz targets (scripts/fuzz.sh)
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine
     zlib1g-dev libdeflate-dev libsodium-dev libb2-dev python3
