@@ -31,9 +31,6 @@ FileDescriptor open_for_reading(const FileDescriptor& where, const std::filesyst
     return file;
 }
 
-// What the path names was replaced between its check and its opening.
-struct Replaced {};
-
 std::variant<HashInput, HashFailed, Replaced> open_checked(const std::filesystem::path& path) {
     // O_PATH finds the file without opening it: nothing a FIFO's writer or a
     // device could notice. It follows symbolic links, as open does.
@@ -42,8 +39,7 @@ std::variant<HashInput, HashFailed, Replaced> open_checked(const std::filesystem
     if (!where.is_open() || ::fstat(where.get(), &seen) != 0) {
         return os_failure(errno);
     }
-    const InputKind kind = input_kind(seen.st_mode);
-    if (auto refused = refusal(kind)) {
+    if (auto refused = refusal(input_kind(seen.st_mode))) {
         return std::move(*refused);
     }
     FileDescriptor file = open_for_reading(where, path);
@@ -51,18 +47,18 @@ std::variant<HashInput, HashFailed, Replaced> open_checked(const std::filesystem
     if (!file.is_open() || ::fstat(file.get(), &opened) != 0) {
         return os_failure(errno);
     }
-    if (!same_file(seen, opened)) {
-        return Replaced{};
-    }
     std::uint64_t device_bytes = 0;
-    if (kind == InputKind::BlockDevice && ::ioctl(file.get(), BLKGETSIZE64, &device_bytes) != 0) {
+    if (S_ISBLK(opened.st_mode) && ::ioctl(file.get(), BLKGETSIZE64, &device_bytes) != 0) {
         return os_failure(errno);
     }
-    auto size = input_size(kind, opened.st_size, device_bytes);
-    if (auto* failed = std::get_if<HashFailed>(&size)) {
+    auto checked = check_opened(seen, opened, device_bytes);
+    if (auto* size = std::get_if<std::uint64_t>(&checked)) {
+        return HashInput{std::move(file), *size};
+    }
+    if (auto* failed = std::get_if<HashFailed>(&checked)) {
         return std::move(*failed);
     }
-    return HashInput{std::move(file), std::get<std::uint64_t>(size)};
+    return Replaced{};
 }
 
 // Checks made again when the path keeps being replaced under them.
@@ -86,7 +82,7 @@ std::variant<HashInput, HashFailed> open_hash_input(const std::filesystem::path&
             return std::move(*failed);
         }
     }
-    return os_failure(EAGAIN);
+    return os_failure(EAGAIN);  // replaced every time it was looked at
 }
 
 }  // namespace hashgen

@@ -2,10 +2,20 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "hashing/hash_input.hpp"
 
 namespace hashgen {
+
+namespace {
+
+bool same_file(const struct stat& seen, const struct stat& opened) {
+    return seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino &&
+           (seen.st_mode & S_IFMT) == (opened.st_mode & S_IFMT);
+}
+
+}  // namespace
 
 InputKind input_kind(mode_t mode) {
     if (S_ISREG(mode)) {
@@ -33,26 +43,26 @@ std::optional<HashFailed> refusal(InputKind kind) {
     return HashFailed{std::string(kNotAFileText)};
 }
 
-bool same_file(const struct stat& seen, const struct stat& opened) {
-    return seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino &&
-           (seen.st_mode & S_IFMT) == (opened.st_mode & S_IFMT);
-}
-
-std::variant<std::uint64_t, HashFailed> input_size(InputKind kind, off_t file_size,
-                                                   std::uint64_t device_bytes) {
+std::variant<std::uint64_t, HashFailed, Replaced> check_opened(const struct stat& seen,
+                                                               const struct stat& opened,
+                                                               std::uint64_t device_bytes) {
+    const InputKind kind = input_kind(seen.st_mode);
+    if (auto refused = refusal(kind)) {
+        return std::move(*refused);
+    }
+    if (!same_file(seen, opened)) {
+        return Replaced{};
+    }
     if (kind == InputKind::BlockDevice) {
         if (device_bytes == 0) {
             return os_failure(ENOMEDIUM);
         }
         return device_bytes;
     }
-    if (kind != InputKind::RegularFile) {
-        return *refusal(kind);
-    }
-    if (file_size < 0) {
+    if (opened.st_size < 0) {
         return os_failure(EOVERFLOW);  // no sound file system reports one
     }
-    return static_cast<std::uint64_t>(file_size);
+    return static_cast<std::uint64_t>(opened.st_size);
 }
 
 }  // namespace hashgen

@@ -26,16 +26,19 @@ InputKind input_kind(mode_t mode);
 // its writer); nullopt for the kinds that are read.
 std::optional<HashFailed> refusal(InputKind kind);
 
-// Whether the descriptor opened is the file that was stat'ed before.
-bool same_file(const struct stat& seen, const struct stat& opened);
+// The path names another file than the one checked: check it again.
+struct Replaced {};
 
-// The bytes to read from an opened regular file or block device, against
-// which progress is measured. `device_bytes` is the device's own size (a
-// device's st_size is 0). A device of no bytes is refused as having no
-// medium: capacity 0 is what a drive without a disc or card, an unbound loop
-// device or a mapping without a table report, and their digest of nothing
-// would pass for a hash of the drive.
-std::variant<std::uint64_t, HashFailed> input_size(InputKind kind, off_t file_size,
-                                                   std::uint64_t device_bytes);
+// What to do with the descriptor opened for a path that stat showed as
+// `seen`: read this many bytes (progress is measured against them), fail, or
+// check again. `opened` is the descriptor's fstat; `device_bytes` the size a
+// block device reports of itself (its st_size is 0).
+//
+// A block device of no bytes fails as having no medium: capacity 0 is what a
+// drive without a disc or card, an unbound loop device or a mapping without a
+// table report, and their digest of nothing would pass for the drive's hash.
+std::variant<std::uint64_t, HashFailed, Replaced> check_opened(const struct stat& seen,
+                                                               const struct stat& opened,
+                                                               std::uint64_t device_bytes);
 
 }  // namespace hashgen
