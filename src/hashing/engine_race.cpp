@@ -1,37 +1,67 @@
 #include "hashing/engine_race.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 namespace hashgen {
 
-std::vector<std::chrono::nanoseconds> time_entrants(
-    std::span<const std::unique_ptr<DigestEngine>> entrants, std::span<const std::byte> piece) {
+namespace {
+
+// Brings the block into the cache, so that whichever engine digests it first
+// does not pay for fetching it.
+void touch(std::span<const std::byte> block) {
+    std::uint8_t sum = 0;
+    for (std::size_t at = 0; at < block.size(); at += 64) {
+        sum = static_cast<std::uint8_t>(sum + std::to_integer<std::uint8_t>(block[at]));
+    }
+    const volatile std::uint8_t kept = sum;
+    (void)kept;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+std::vector<double> time_entrants(std::span<const std::unique_ptr<DigestEngine>> entrants,
+                                  std::span<const std::byte> piece) {
     using std::chrono::steady_clock;
-    std::vector<std::chrono::nanoseconds> best(entrants.size(), std::chrono::nanoseconds::max());
+    std::vector<std::vector<double>> ratios(entrants.size());
+    std::vector<double> took(entrants.size());
     for (std::size_t round = 0; round < kRaceRounds; ++round) {
         const std::span<const std::byte> block = piece.subspan(round * kRaceBlock, kRaceBlock);
+        touch(block);
         for (std::size_t turn = 0; turn < entrants.size(); ++turn) {
+            // The order rotates, so no engine always runs right after the touch.
             const std::size_t entrant = (round + turn) % entrants.size();
             const steady_clock::time_point start = steady_clock::now();
             entrants[entrant]->feed(block);
-            const auto took =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - start);
-            best[entrant] = std::min(best[entrant], took);
+            took[entrant] = std::chrono::duration<double>(steady_clock::now() - start).count();
+        }
+        for (std::size_t entrant = 0; entrant < entrants.size(); ++entrant) {
+            ratios[entrant].push_back(took[entrant] / std::max(took[0], 1e-9));
         }
     }
-    return best;
+    std::vector<double> relative;
+    for (std::vector<double>& entrant : ratios) {
+        relative.push_back(median(std::move(entrant)));
+    }
+    return relative;
 }
 
-std::size_t pick_entrant(std::span<const std::chrono::nanoseconds> best_times) {
-    if (best_times.empty()) {
+std::size_t pick_entrant(std::span<const double> relative_times) {
+    if (relative_times.empty()) {
         return 0;
     }
     const auto fastest = static_cast<std::size_t>(
-        std::min_element(best_times.begin(), best_times.end()) - best_times.begin());
-    // Faster by the margin: throughput ratio default / fastest >= 1 + margin.
-    const auto fastest_time = static_cast<double>(best_times[fastest].count());
-    const auto default_time = static_cast<double>(best_times[0].count());
-    const bool clear = fastest_time * (100 + kRaceMarginPercent) <= default_time * 100;
+        std::min_element(relative_times.begin(), relative_times.end()) - relative_times.begin());
+    // Faster by the margin: the default's throughput times 1 + margin at most.
+    const bool clear =
+        relative_times[fastest] * (100 + kRaceMarginPercent) <= relative_times[0] * 100;
     return clear ? fastest : 0;
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <string>
 #include <variant>
 #include <vector>
@@ -31,28 +30,24 @@ std::string name_of(const testing::TestParamInfo<HashAlgorithm>& info) {
 
 struct PickCase {
     const char* what;
-    std::vector<long> nanoseconds;  // best block times; the default first
+    std::vector<double> relative_times;  // to the default's, which comes first
     std::size_t expected;
 };
 
 TEST(PickEntrant, TheDefaultStaysUnlessAChallengerIsClearlyFaster) {
     const PickCase cases[] = {
-        {"alone", {100}, 0},
-        {"the default is fastest", {100, 150, 300}, 0},
-        {"a tie", {100, 100}, 0},
-        {"5 % faster is a near tie", {105, 100}, 0},
-        {"just under 8 % faster", {1079, 1000}, 0},
-        {"8 % faster", {1080, 1000}, 1},
-        {"half again as fast", {150, 100}, 1},
-        {"the fastest of two clear challengers", {200, 120, 100}, 2},
-        {"a clear challenger behind a near tie", {100, 140, 97}, 0},
+        {"alone", {1.0}, 0},
+        {"the default is fastest", {1.0, 1.5, 3.0}, 0},
+        {"a tie", {1.0, 1.0}, 0},
+        {"5 % faster is a near tie", {1.0, 1.0 / 1.05}, 0},
+        {"7.9 % faster", {1.0, 1.0 / 1.079}, 0},
+        {"8.1 % faster", {1.0, 1.0 / 1.081}, 1},
+        {"half again as fast", {1.0, 1.0 / 1.5}, 1},
+        {"the fastest of two clear challengers", {1.0, 0.6, 0.5}, 2},
+        {"a clear challenger behind a near tie", {1.0, 1.4, 0.97}, 0},
     };
     for (const PickCase& c : cases) {
-        std::vector<std::chrono::nanoseconds> times;
-        for (long n : c.nanoseconds) {
-            times.emplace_back(n);
-        }
-        EXPECT_EQ(pick_entrant(times), c.expected) << c.what;
+        EXPECT_EQ(pick_entrant(c.relative_times), c.expected) << c.what;
     }
 }
 
