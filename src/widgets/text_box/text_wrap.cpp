@@ -147,6 +147,24 @@ std::string_view visual_line(std::string_view text, const std::vector<std::size_
     return text.substr(begin, end - begin);
 }
 
+DrawnPart drawn_part(const TextMetrics& metrics, std::string_view line, float width) {
+    const char* const end = line.data() + line.size();
+    const float limit = width * TextMetrics::kUnitsPerPixel;
+    const std::size_t bytes = std::min(line.size(), kMaxDrawnLineBytes);
+    TextMetrics::Units units = 0;
+    std::size_t at = 0;
+    while (at < bytes && static_cast<float>(units) <= limit) {
+        TextMetrics::Units advance = 0;
+        const std::size_t length = metrics.next(line.data() + at, end, advance);
+        if (at + length > bytes) {
+            break;  // whole characters only
+        }
+        units += advance;
+        at += length;
+    }
+    return {line.substr(0, at), TextMetrics::pixels(units)};
+}
+
 std::size_t offset_in_line(const TextMetrics& metrics, std::string_view line, float x) {
     const char* const end = line.data() + line.size();
     const float units = x * TextMetrics::kUnitsPerPixel;

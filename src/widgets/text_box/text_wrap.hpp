@@ -79,6 +79,22 @@ std::vector<std::size_t> wrap_line_starts(const TextMetrics& metrics, std::strin
 std::string_view visual_line(std::string_view text, const std::vector<std::size_t>& starts,
                              std::size_t line);
 
+// Runs that never end a visual line (blanks hang past its end, zero-width
+// characters such as combining marks add nothing to its width) can make one
+// as long as the text. The toolkit's drawing reserves memory for every byte
+// it is given, so a line is drawn only as far as a box shows it: to the first
+// character that reaches past `width` (included, the box's edge cuts it) and
+// never more than this many bytes (far more than a box a few hundred pixels
+// wide shows of visible characters).
+inline constexpr std::size_t kMaxDrawnLineBytes = 4096;
+
+struct DrawnPart {
+    std::string_view text;  // a prefix of the line, whole characters
+    float width = 0.0f;     // in pixels
+};
+
+DrawnPart drawn_part(const TextMetrics& metrics, std::string_view line, float width);
+
 // The byte offset in `line` closest to `x` (from the line's left edge).
 std::size_t offset_in_line(const TextMetrics& metrics, std::string_view line, float x);
 

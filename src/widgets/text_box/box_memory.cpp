@@ -1,17 +1,18 @@
-#include "widgets/text_box/wrap_layout_store.hpp"
+#include "widgets/text_box/box_memory.hpp"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace hashgen {
 
 namespace {
 
 struct Store {
-    std::vector<std::pair<ImGuiID, std::unique_ptr<WrapLayout>>> layouts;
+    std::vector<std::pair<ImGuiID, std::unique_ptr<BoxMemory>>> boxes;
 };
 
 // Marks our hooks among the context's.
@@ -22,16 +23,17 @@ void free_store(ImGuiContext*, ImGuiContextHook* hook) {
     hook->UserData = nullptr;
 }
 
-// A box not drawn in the last frame is gone (another screen); its layout may
-// hold a copy of a large text.
+// Runs before a frame starts, while FrameCount is still the number of the
+// frame that just ended: a box used in neither that frame nor the one before
+// is gone (another screen), and its layout may be large (8 bytes a line).
 void drop_unused(ImGuiContext* context, ImGuiContextHook* hook) {
     auto* store = static_cast<Store*>(hook->UserData);
     if (store == nullptr) {
         return;
     }
     const int previous = context->FrameCount - 1;
-    std::erase_if(store->layouts,
-                  [previous](const auto& entry) { return entry.second->drawn_frame < previous; });
+    std::erase_if(store->boxes,
+                  [previous](const auto& entry) { return entry.second->used_frame < previous; });
 }
 
 Store& store_of(ImGuiContext& context) {
@@ -55,14 +57,16 @@ Store& store_of(ImGuiContext& context) {
 
 }  // namespace
 
-WrapLayout& wrap_layout_of(ImGuiID id) {
-    Store& store = store_of(*ImGui::GetCurrentContext());
-    const auto found = std::find_if(store.layouts.begin(), store.layouts.end(),
+BoxMemory& box_memory(ImGuiID id) {
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    Store& store = store_of(context);
+    const auto found = std::find_if(store.boxes.begin(), store.boxes.end(),
                                     [id](const auto& entry) { return entry.first == id; });
-    if (found != store.layouts.end()) {
-        return *found->second;
-    }
-    return *store.layouts.emplace_back(id, std::make_unique<WrapLayout>()).second;
+    BoxMemory& memory = found != store.boxes.end()
+                            ? *found->second
+                            : *store.boxes.emplace_back(id, std::make_unique<BoxMemory>()).second;
+    memory.used_frame = context.FrameCount;
+    return memory;
 }
 
 }  // namespace hashgen
