@@ -204,7 +204,7 @@ bool choose_file_with_buffer(benchmark::State& state, const XvfbSession& x, Prob
 
 void BusyRedraw(benchmark::State& state) {
     const XvfbSession& x = session();
-    ProbeApp app(x, true);
+    ProbeApp app(x);
     TempDir folder;
     const auto file = folder.path() / "huge.bin";
     constexpr std::uintmax_t kFileBytes = std::uintmax_t{64} << 30;  // sparse: no disk used

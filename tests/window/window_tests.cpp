@@ -302,7 +302,7 @@ TEST_F(RealWindow, ChoosingAFileKeepsTheUsersRecentFilesAndSettings) {
     std::ofstream(recent_files) << recent_files_list();
     const auto before = files_below(x().home());
     {
-        ProbeApp app(x(), false, environment);
+        ProbeApp app(x(), environment);
         TempDir folder;
         std::ofstream(folder.path() / "private.txt") << "abc";
         app.click(WidgetKind::Selectable, "File Hash");
@@ -540,7 +540,7 @@ TEST_F(RealWindow, CtrlVPastesTheClipboardBytesLikeThePasteButton) {
     ASSERT_TRUE(offer_on_clipboard(x(), bytes, "UTF8_STRING"));
 
     click_into_input(app, x());
-    press_key(x(), "ctrl+v");
+    app.press_key("ctrl+v");
     ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
         return input_text(widgets) == offered;
     })) << input_text(app.widgets()).value_or("(no box)");
