@@ -36,7 +36,8 @@ struct WrapLayout {
     // frames stay short.
     WrapProgress progress;
     float wrap_width = 0.0f;
-    bool scrollbar = false;
+    // Whether the text is taller than the box, once known.
+    std::optional<bool> scrollbar;
     std::size_t longest_line = 0;  // bytes between line feeds
 };
 

@@ -48,7 +48,12 @@ class TextMetrics {
     const ImFont& font_;
     float scale_;
     std::array<Units, 128> ascii_{};  // the common case without a lookup
+    // The last character decoded, kept: long runs of one character (blanks,
+    // combining marks) then cost a comparison each.
     mutable unsigned int last_wide_ = 0;
+    mutable std::array<char, 4> last_bytes_{};
+    mutable std::size_t last_length_ = 0;
+    mutable Units last_advance_ = 0;
 };
 
 // A layout in progress, so a long text can be laid out a piece per frame.

@@ -95,9 +95,10 @@ std::size_t ascii_run(std::string_view bytes, std::size_t at) {
 bool is_showable_utf8(std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
-        at += ascii_run(bytes, at);
-        if (at == bytes.size()) {
-            break;
+        const auto byte = static_cast<std::uint8_t>(bytes[at]);
+        if (byte != 0 && byte < 0x80) {
+            at += ascii_run(bytes, at);
+            continue;
         }
         const Sequence sequence = sequence_at(bytes, at);
         if (!sequence.valid) {

@@ -71,23 +71,14 @@ void refresh(WrapLayout& layout, std::string& text, ImVec2 frame_size) {
     if (text_changed && make_showable(text)) {
         text_fingerprint = fingerprint(text);
     }
+    const ImGuiStyle& style = g.Style;
     if (text_changed || layout.font != font || layout.font_size != g.FontSize ||
         layout.glyph_count != font->Glyphs.Size ||
         layout.glyph_surface != font->MetricsTotalSurface || layout.frame_size.x != frame_size.x ||
         layout.frame_size.y != frame_size.y) {
-        const ImGuiStyle& style = g.Style;
-        const std::size_t visible = visible_line_count(frame_size, style, g.FontSize);
-        // Without a scrollbar first; a text taller than the box is laid out
-        // again beside one.
         layout.wrap_width = frame_size.x - 2.0f * style.FramePadding.x;
         layout.progress = WrapProgress{};
-        continue_wrap(metrics, text, layout.wrap_width, layout.progress, text.size(), visible + 1);
-        layout.scrollbar = layout.progress.line_starts.size() > visible;
-        if (layout.scrollbar) {
-            layout.wrap_width -= style.ScrollbarSize;
-            layout.progress = WrapProgress{};
-            layout.progress.line_starts.reserve(text.size() / 40 + 1);
-        }
+        layout.scrollbar.reset();
         layout.longest_line = longest_line(text);
         layout.text_size = text.size();
         layout.text_fingerprint = text_fingerprint;
@@ -96,6 +87,24 @@ void refresh(WrapLayout& layout, std::string& text, ImVec2 frame_size) {
         layout.glyph_count = font->Glyphs.Size;
         layout.glyph_surface = font->MetricsTotalSurface;
         layout.frame_size = frame_size;
+    }
+    if (!layout.scrollbar) {
+        // Without a scrollbar first, a piece per frame like the rest, until
+        // the text is known to be taller than the box (then it is laid out
+        // again beside one) or not.
+        const std::size_t visible = visible_line_count(frame_size, style, g.FontSize);
+        continue_wrap(metrics, text, layout.wrap_width, layout.progress, kWrapBytesPerFrame,
+                      visible + 1);
+        if (layout.progress.line_starts.size() > visible) {
+            layout.scrollbar = true;
+            layout.wrap_width -= style.ScrollbarSize;
+            layout.progress = WrapProgress{};
+            layout.progress.line_starts.reserve(text.size() / 40 + 1);
+        } else if (layout.progress.at >= text.size()) {
+            layout.scrollbar = false;
+        } else {
+            return;  // this frame's piece is laid out
+        }
     }
     if (layout.progress.at < text.size()) {
         continue_wrap(metrics, text, layout.wrap_width, layout.progress, kWrapBytesPerFrame,
@@ -162,8 +171,9 @@ bool WrappedTextView::draw(std::string& text, std::vector<WidgetLine>* lines,
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     const std::string child_label = std::string(label_) + "/wrapped";
     const ImGuiWindowFlags flags =
-        ImGuiWindowFlags_NoMove | (layout.scrollbar ? ImGuiWindowFlags_AlwaysVerticalScrollbar
-                                                    : ImGuiWindowFlags_NoScrollbar);
+        ImGuiWindowFlags_NoMove |
+        (layout.scrollbar.value_or(false) ? ImGuiWindowFlags_AlwaysVerticalScrollbar
+                                          : ImGuiWindowFlags_NoScrollbar);
     const bool visible = ImGui::BeginChildEx(
         child_label.c_str(), window->GetID(child_label.c_str()), frame_size, true, flags);
     ImGui::PopStyleVar(3);
