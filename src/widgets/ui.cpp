@@ -12,6 +12,7 @@
 #include "widgets/text_box/editor.hpp"
 #include "widgets/text_box/glyph_notes.hpp"
 #include "widgets/text_box/long_line_view.hpp"
+#include "widgets/text_box/utf8_text.hpp"
 #include "widgets/text_box/wrapped_view.hpp"
 
 namespace hashgen {
@@ -230,12 +231,25 @@ bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
 void Ui::text_box(std::string_view id, std::string& text) {
     place();
     const std::string label = "##" + std::string(id);
-    if (has_line_too_long_to_edit(text, false) ||
-        edit_text_box(label.c_str(), text, false, ImVec2(0.0f, 0.0f), clipboard_) ==
-            EditOutcome::LeftEditor) {
-        draw_long_line_box(label.c_str(), text, missing_glyphs_);
-    } else if (missing_glyphs_ != nullptr) {
-        note_text_box_glyphs(label.c_str(), text, false, *missing_glyphs_);
+    make_showable(text);
+    EditOutcome outcome = EditOutcome::Drawn;
+    if (!has_line_too_long_to_edit(text, false)) {
+        outcome = edit_text_box(label.c_str(), text, false, ImVec2(0.0f, 0.0f), clipboard_);
+        if (outcome == EditOutcome::Drawn) {
+            place_pending_cursor(ImGui::GetID(label.c_str()));
+            if (missing_glyphs_ != nullptr) {
+                note_text_box_glyphs(label.c_str(), text, false, *missing_glyphs_);
+            }
+        } else if (outcome == EditOutcome::LeftAfter) {
+            // Drawn empty this frame; the box keeps the focus, shown by the
+            // long-line view from the next frame.
+            ImGui::SetActiveID(ImGui::GetID(label.c_str()), ImGui::GetCurrentWindow());
+            wants_more_frames_ = true;
+        }
+    }
+    if (outcome != EditOutcome::LeftAfter && has_line_too_long_to_edit(text, false)) {
+        draw_long_line_box(label.c_str(), text, outcome == EditOutcome::LeftBefore, clipboard_,
+                           missing_glyphs_);
     }
     record(WidgetKind::TextBox, text, {}, true, false, 0.0f, id);
 }
@@ -252,15 +266,21 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
     std::vector<WidgetLine>* drawn_lines = record_ != nullptr ? &lines : nullptr;
     bool wrapped = view.draw(text, drawn_lines, missing_glyphs_);
     if (!wrapped) {
-        if (edit_text_box(label.c_str(), text, true, size, clipboard_) == EditOutcome::LeftEditor) {
-            // The box let go of a text its editor cannot take: shown wrapped
-            // at once.
-            wrapped = view.draw(text, drawn_lines, missing_glyphs_);
-        } else {
-            if (missing_glyphs_ != nullptr) {
-                note_text_box_glyphs(label.c_str(), text, true, *missing_glyphs_);
-            }
-            view.after_editor();
+        switch (edit_text_box(label.c_str(), text, true, size, clipboard_)) {
+            case EditOutcome::Drawn:
+                if (missing_glyphs_ != nullptr) {
+                    note_text_box_glyphs(label.c_str(), text, true, *missing_glyphs_);
+                }
+                view.after_editor();
+                break;
+            case EditOutcome::LeftBefore:
+                // Nothing was drawn: the text is shown wrapped at once.
+                wrapped = view.draw(text, drawn_lines, missing_glyphs_);
+                break;
+            case EditOutcome::LeftAfter:
+                // Drawn empty this frame, wrapped from the next.
+                wants_more_frames_ = true;
+                break;
         }
     }
     wants_more_frames_ = wants_more_frames_ || (wrapped && view.layout_pending());
