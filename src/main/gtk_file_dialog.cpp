@@ -12,6 +12,7 @@
 #include <string>
 #include <variant>
 
+#include "clipboard/x11_connection_loss.hpp"
 #include "main/file_dialog_module.h"
 #include "main/shared_library.hpp"
 
@@ -68,6 +69,8 @@ class GtkFileDialog::Module {
             return nullptr;
         }
         HashgenFileDialogSession* session = functions.start();
+        // GTK's handler ends the process from whichever thread lost its connection.
+        leave_x_connection_loss_to_each_connection();
         if (session == nullptr) {
             std::fprintf(stderr, "Error: GTK cannot start, so the file dialog cannot be shown\n");
             return nullptr;
