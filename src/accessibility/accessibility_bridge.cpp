@@ -63,7 +63,6 @@ std::unique_ptr<AccessibilityBridge> AccessibilityBridge::start(
     bridge->context_ = std::make_unique<MainContext>();
     bridge->tree_ = std::make_unique<AccessibleTree>(application_name.c_str(), window_title.c_str());
     install_atk_util(bridge->tree_->application());
-    g_set_prgname(application_name.c_str());
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         return nullptr;
     }
@@ -74,6 +73,18 @@ std::unique_ptr<AccessibilityBridge> AccessibilityBridge::start(
 void AccessibilityBridge::frame_drawn(const WidgetRecordList& widgets, const Window& window) {
     tree_->update(widgets, WindowFacts{window.x, window.y, window.width, window.height,
                                        window.active});
+}
+
+void AccessibilityBridge::window_shown(void* accessible) {
+    if (ATK_IS_OBJECT(accessible)) {
+        add_application_window(tree_->application(), ATK_OBJECT(accessible));
+    }
+}
+
+void AccessibilityBridge::window_hidden(void* accessible) {
+    if (ATK_IS_OBJECT(accessible)) {
+        remove_application_window(tree_->application(), ATK_OBJECT(accessible));
+    }
 }
 
 std::vector<Request> AccessibilityBridge::take_requests() {

@@ -39,6 +39,11 @@ class AccessibilityBridge {
     };
     void frame_drawn(const WidgetRecordList& widgets, const Window& window);
 
+    // A window of another toolkit (an AtkObject*) shown in this process, such
+    // as the file dialog: a child of the application while it is shown.
+    void window_shown(void* accessible);
+    void window_hidden(void* accessible);
+
     // Requests collected since the last call, oldest first.
     std::vector<Request> take_requests();
     bool has_requests() const;

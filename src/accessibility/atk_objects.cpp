@@ -38,8 +38,7 @@ using HgFrameClass = HgNodeClass;
 struct HgApplication {
     AtkObject parent;
     AtkObject* frame;
-    AtkObject* other_root;  // another toolkit's root, once it has taken over ATK
-    gulong other_root_handler;
+    std::vector<AtkObject*>* windows;  // owned references
 };
 struct HgApplicationClass {
     AtkObjectClass parent;
@@ -428,26 +427,12 @@ void frame_component_init(AtkComponentIface* iface) {
 void frame_window_init(AtkWindowIface*) {}
 
 // ---------------------------------------------------------------------------
-// The application: our frame, then the toplevels of a toolkit that took
-// over ATK's root later (GTK, when the file dialog starts it).
-
-AtkObject* util_get_root();
-
-AtkObject* other_root(HgApplication* application) {
-    if (application->other_root == nullptr) {
-        AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_peek(ATK_TYPE_UTIL));
-        if (util == nullptr || util->get_root == util_get_root || util->get_root == nullptr) {
-            return nullptr;
-        }
-        application->other_root = ATK_OBJECT(g_object_ref(util->get_root()));
-    }
-    return application->other_root;
-}
+// The application: our frame, then the windows of another toolkit shown
+// while it runs (the file dialog).
 
 gint application_get_n_children(AtkObject* object) {
     auto* application = reinterpret_cast<HgApplication*>(object);
-    AtkObject* other = other_root(application);
-    return 1 + (other != nullptr ? atk_object_get_n_accessible_children(other) : 0);
+    return 1 + static_cast<gint>(application->windows->size());
 }
 
 AtkObject* application_ref_child(AtkObject* object, gint index) {
@@ -455,15 +440,11 @@ AtkObject* application_ref_child(AtkObject* object, gint index) {
     if (index == 0) {
         return ATK_OBJECT(g_object_ref(application->frame));
     }
-    AtkObject* other = other_root(application);
-    if (other == nullptr) {
+    const auto window = static_cast<std::size_t>(index - 1);
+    if (index < 0 || window >= application->windows->size()) {
         return nullptr;
     }
-    AtkObject* child = atk_object_ref_accessible_child(other, index - 1);
-    if (child != nullptr && child->accessible_parent != object) {
-        atk_object_set_parent(child, object);
-    }
-    return child;
+    return ATK_OBJECT(g_object_ref((*application->windows)[window]));
 }
 
 AtkStateSet* application_ref_state_set(AtkObject*) {
@@ -472,7 +453,10 @@ AtkStateSet* application_ref_state_set(AtkObject*) {
 
 void application_finalize(GObject* object) {
     auto* application = reinterpret_cast<HgApplication*>(object);
-    g_clear_object(&application->other_root);
+    for (AtkObject* window : *application->windows) {
+        g_object_unref(window);
+    }
+    delete application->windows;
     g_clear_object(&application->frame);
     G_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->finalize(object);
 }
@@ -574,8 +558,7 @@ void hg_application_class_init(HgApplicationClass* klass) {
 }
 void hg_application_init(HgApplication* application) {
     application->frame = nullptr;
-    application->other_root = nullptr;
-    application->other_root_handler = 0;
+    application->windows = new std::vector<AtkObject*>;
 }
 
 AtkRole atk_role_of(NodeRole role) {
@@ -649,6 +632,29 @@ AtkObject* new_application_object(const char* name, AtkObject* frame) {
     reinterpret_cast<HgApplication*>(object)->frame = ATK_OBJECT(g_object_ref(frame));
     atk_object_set_parent(frame, object);
     return object;
+}
+
+void add_application_window(AtkObject* application, AtkObject* window) {
+    std::vector<AtkObject*>& windows = *reinterpret_cast<HgApplication*>(application)->windows;
+    if (std::find(windows.begin(), windows.end(), window) != windows.end()) {
+        return;
+    }
+    windows.push_back(ATK_OBJECT(g_object_ref(window)));
+    atk_object_set_parent(window, application);
+    g_signal_emit_by_name(application, "children-changed::add", static_cast<guint>(windows.size()),
+                          window);
+}
+
+void remove_application_window(AtkObject* application, AtkObject* window) {
+    std::vector<AtkObject*>& windows = *reinterpret_cast<HgApplication*>(application)->windows;
+    const auto found = std::find(windows.begin(), windows.end(), window);
+    if (found == windows.end()) {
+        return;
+    }
+    const auto index = static_cast<guint>(found - windows.begin()) + 1;
+    windows.erase(found);
+    g_signal_emit_by_name(application, "children-changed::remove", index, window);
+    g_object_unref(window);
 }
 
 NodeData& node_data(AtkObject* object) {

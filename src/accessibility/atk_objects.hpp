@@ -32,9 +32,11 @@ struct NodeData {
 AtkObject* new_widget_object(NodeRole role, TreeContext& context);
 // The window's frame, named by its title.
 AtkObject* new_frame_object(const char* title, TreeContext& context);
-// The application: the frame, then the windows of any other toolkit in the
-// process (the file dialog).
+// The application: the frame, then the windows another toolkit shows in the
+// process (the file dialog), added and removed as they come and go.
 AtkObject* new_application_object(const char* name, AtkObject* frame);
+void add_application_window(AtkObject* application, AtkObject* window);
+void remove_application_window(AtkObject* application, AtkObject* window);
 
 NodeData& node_data(AtkObject* object);
 

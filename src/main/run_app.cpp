@@ -161,6 +161,15 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
             bridge = accessibility::AccessibilityBridge::start(kWindowTitle, kWindowTitle);
             if (bridge != nullptr) {
                 pacer.input_seen();  // the next frame fills the tree
+                // GTK's dialog has accessible objects of its own: while it
+                // shows, the application holds it beside the frame.
+                file_dialog.watch_accessible([&bridge](void* accessible, bool shown) {
+                    if (shown) {
+                        bridge->window_shown(accessible);
+                    } else {
+                        bridge->window_hidden(accessible);
+                    }
+                });
             }
         }
         if (!glfwWindowShouldClose(window.handle())) {

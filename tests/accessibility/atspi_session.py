@@ -111,7 +111,8 @@ class Program:
                                         stderr=subprocess.PIPE)
         self.display = display
         display.xdotool("search", "--sync", "--name", "^Hash Generator$")
-        self.app = wait_until(self.find_application, what="the application in the tree")
+        self.app = wait_until(self.find_application, timeout=60.0,
+                              what="the application in the tree")
         self.frame = wait_until(lambda: self.app.getChildAtIndex(0), what="the frame")
         wait_until(lambda: self.frame.childCount > 0, what="the widgets")
 

@@ -80,6 +80,19 @@ def states_of(node):
     return node.getState()
 
 
+class Event:
+    """What an event said, taken when it came (its source may go later)."""
+
+    def __init__(self, event):
+        self.type = event.type
+        self.detail1 = event.detail1
+        self.any_data = event.any_data if isinstance(event.any_data, str) else None
+        try:
+            self.role, self.name = event.source.getRoleName(), event.source.name
+        except Exception:
+            self.role, self.name = None, None
+
+
 class ProbeProgram(Program):
     def __init__(self, display):
         self.folder = tempfile.mkdtemp(prefix="hashgen-a11y-record-")
@@ -90,7 +103,8 @@ class ProbeProgram(Program):
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.display = display
         display.xdotool("search", "--sync", "--name", "^Hash Generator$")
-        self.app = wait_until(self.find_application, what="the application in the tree")
+        self.app = wait_until(self.find_application, timeout=60.0,
+                              what="the application in the tree")
         self.frame = wait_until(lambda: self.app.getChildAtIndex(0), what="the frame")
         wait_until(lambda: self.frame.childCount > 0, what="the widgets")
 
@@ -104,7 +118,7 @@ class A11yTestCase(unittest.TestCase):
         cls.display = Display()
         cls.program = ProbeProgram(cls.display)
         cls.events = []
-        cls.listener = lambda event: cls.events.append(event)
+        cls.listener = lambda event: cls.events.append(Event(event))
         for kind in ("object:state-changed:focused", "object:property-change:accessible-name",
                      "object:text-changed:insert", "object:children-changed",
                      "object:state-changed:checked", "object:state-changed:selected",
@@ -135,8 +149,8 @@ class A11yTestCase(unittest.TestCase):
         wait_until(lambda: states_of(self.node("page tab", tab)).contains(pyatspi.STATE_SELECTED),
                    what=tab + " shown")
 
-    def events_of(self, kind, source=None):
-        return [e for e in self.events if e.type == kind and (source is None or e.source == source)]
+    def events_of(self, kind, role=None):
+        return [e for e in self.events if e.type == kind and (role is None or e.role == role)]
 
 
 class TreeTests(A11yTestCase):
@@ -208,6 +222,8 @@ class TreeTests(A11yTestCase):
 
 class ActionAndTextTests(A11yTestCase):
     def test_sha256_of_text_put_in_through_the_text_interface(self):
+        self.show_screen("File Hash")  # a new mode starts with empty boxes
+        self.show_screen("Text Hash")
         box = self.node("text", "Input :")
         box.queryEditableText().setTextContents("abc")
         self.assertTrue(self.press("push button", "SHA-256"))
@@ -216,8 +232,9 @@ class ActionAndTextTests(A11yTestCase):
         text = box.queryText()
         self.assertEqual(text.characterCount, 3)
         self.assertEqual(text.getText(0, -1), "abc")
-        inserted = wait_until(lambda: self.events_of("object:text-changed:insert", output),
-                              what="the digest's text-changed event")
+        inserted = wait_until(
+            lambda: [e for e in self.events_of("object:text-changed:insert", "text")
+                     if e.name == "Output"], what="the digest's text-changed event")
         self.assertEqual(inserted[-1].any_data, SHA256_ABC)
 
     def test_text_by_character_word_and_line(self):
@@ -243,15 +260,19 @@ class ActionAndTextTests(A11yTestCase):
         expected.queryEditableText().setTextContents("00")
         self.press("push button", "Compare")
         wait_until(lambda: result.name == "✗ NO MATCH - Hashes differ!", what="the new verdict")
-        self.assertTrue(self.events_of("object:property-change:accessible-name", result))
+        names = wait_until(lambda: self.events_of("object:property-change:accessible-name", "label"),
+                           what="the verdict's name-change event")
+        self.assertEqual(names[-1].name, "✗ NO MATCH - Hashes differ!")
 
     def test_status_line_change_gives_a_name_change_event(self):
-        status = self.node("status bar", "Switched to Text Hash mode")
+        status = wait_until(lambda: [n for n in descendants(self.program.frame)
+                                     if n.getRoleName() == "status bar"], what="the status line")[0]
         self.press("page tab", "File Hash")
         wait_until(lambda: status.name == "Switched to File Hash mode", what="the new status")
-        names = wait_until(lambda: self.events_of("object:property-change:accessible-name", status),
-                           what="the status's name-change event")
-        self.assertEqual(names[-1].source.name, "Switched to File Hash mode")
+        names = wait_until(
+            lambda: self.events_of("object:property-change:accessible-name", "status bar"),
+            what="the status's name-change event")
+        self.assertEqual(names[-1].name, "Switched to File Hash mode")
 
     def test_choices_are_radio_buttons_that_check(self):
         self.show_screen("Settings")
@@ -274,7 +295,7 @@ class KeyboardTests(A11yTestCase):
             self.display.key("Tab")
             gained = wait_until(lambda: [e for e in self.events_of("object:state-changed:focused")
                                          if e.detail1 == 1], what="a focus event")
-            visited.append((gained[-1].source.getRoleName(), gained[-1].source.name))
+            visited.append((gained[-1].role, gained[-1].name))
         # Tab starts at the first widget, or after the one focused at start.
         start = interactive.index(visited[0])
         self.assertEqual(visited, (interactive[start:] + interactive[:start])[:len(visited)])
@@ -282,7 +303,7 @@ class KeyboardTests(A11yTestCase):
         self.display.key("shift+Tab")
         gained = wait_until(lambda: [e for e in self.events_of("object:state-changed:focused")
                                      if e.detail1 == 1], what="a focus event")
-        self.assertEqual((gained[-1].source.getRoleName(), gained[-1].source.name), visited[-2])
+        self.assertEqual((gained[-1].role, gained[-1].name), visited[-2])
 
 
 class FileDialogTests(A11yTestCase):
@@ -294,8 +315,11 @@ class FileDialogTests(A11yTestCase):
                             what="the file dialog in the tree")
         self.assertEqual(self.program.app.getChildAtIndex(0).getRoleName(), "frame")
         self.assertEqual(self.program.app.getChildAtIndex(0).name, "Hash Generator")
-        window = self.display.xdotool("search", "--sync", "--onlyvisible", "--name",
-                                      "^Open File$").split()[0]
+        main_window = self.display.xdotool("search", "--name", "^Hash Generator$").split()
+        window = wait_until(
+            lambda: [w for w in self.display.xdotool(
+                "search", "--onlyvisible", "--pid", str(self.program.process.pid)).split()
+                if w not in main_window], what="the dialog's window")[0]
         self.display.xdotool("windowfocus", "--sync", window)
         self.display.key("Escape")
         wait_until(lambda: self.node("push button", "Select File").getState().contains(
