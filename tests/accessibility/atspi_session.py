@@ -108,22 +108,29 @@ class Program:
         env = dict(display.env)
         env.update(extra_env or {})
         self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE)
+                                        stderr=subprocess.DEVNULL)
         self.display = display
-        display.xdotool("search", "--sync", "--name", "^Hash Generator$")
-        self.app = wait_until(self.find_application, timeout=60.0,
-                              what="the application in the tree")
-        self.frame = wait_until(lambda: self.app.getChildAtIndex(0), what="the frame")
-        wait_until(lambda: self.frame.childCount > 0, what="the widgets")
+        try:
+            display.xdotool("search", "--sync", "--name", "^Hash Generator$")
+            self.app = wait_until(self.find_application, timeout=60.0,
+                                  what="the application in the tree")
+            self.frame = wait_until(lambda: self.app.getChildAtIndex(0), what="the frame")
+            wait_until(lambda: self.frame.childCount > 0, what="the widgets")
+        except BaseException:
+            self.close()
+            raise
 
     def find_application(self):
         import pyatspi
         desktop = pyatspi.Registry.getDesktop(0)
         for index in range(desktop.childCount):
-            app = desktop.getChildAtIndex(index)
-            if app is not None and app.name == "Hash Generator" and \
-                    app.get_process_id() == self.process.pid:
-                return app
+            try:
+                app = desktop.getChildAtIndex(index)
+                if app is not None and app.name == "Hash Generator" and \
+                        app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:  # an application that has just gone
+                continue
         return None
 
     def close(self):

@@ -100,13 +100,17 @@ class ProbeProgram(Program):
         env = dict(display.env)
         import subprocess
         self.process = subprocess.Popen([PROBE, self.record], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.display = display
-        display.xdotool("search", "--sync", "--name", "^Hash Generator$")
-        self.app = wait_until(self.find_application, timeout=60.0,
-                              what="the application in the tree")
-        self.frame = wait_until(lambda: self.app.getChildAtIndex(0), what="the frame")
-        wait_until(lambda: self.frame.childCount > 0, what="the widgets")
+        try:
+            display.xdotool("search", "--sync", "--name", "^Hash Generator$")
+            self.app = wait_until(self.find_application, timeout=60.0,
+                                  what="the application in the tree")
+            self.frame = wait_until(lambda: self.app.getChildAtIndex(0), what="the frame")
+            wait_until(lambda: self.frame.childCount > 0, what="the widgets")
+        except BaseException:
+            self.close()
+            raise
 
     def widgets(self):
         return read_record(self.record)
@@ -116,7 +120,11 @@ class A11yTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.display = Display()
-        cls.program = ProbeProgram(cls.display)
+        try:
+            cls.program = ProbeProgram(cls.display)
+        except BaseException:
+            cls.display.close()
+            raise
         cls.events = []
         cls.listener = lambda event: cls.events.append(Event(event))
         for kind in ("object:state-changed:focused", "object:property-change:accessible-name",
@@ -304,6 +312,32 @@ class KeyboardTests(A11yTestCase):
         gained = wait_until(lambda: [e for e in self.events_of("object:state-changed:focused")
                                      if e.detail1 == 1], what="a focus event")
         self.assertEqual((gained[-1].role, gained[-1].name), visited[-2])
+
+
+    def focus_by_tab(self, role, name):
+        """Tabs until (role, name) gains the focus."""
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        for _ in range(40):
+            del self.events[:]
+            self.display.key("Tab")
+            gained = wait_until(lambda: [e for e in self.events_of("object:state-changed:focused")
+                                         if e.detail1 == 1], what="a focus event")
+            if (gained[-1].role, gained[-1].name) == (role, name):
+                return
+        self.fail("Tab never reached %s %r" % (role, name))
+
+    def test_enter_and_space_press_the_focused_button(self):
+        output = self.node("text", "Output").queryText()
+        for key, button, digest in (
+                ("Return", "SHA-256",
+                 "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"),
+                ("space", "MD5", "d41d8cd98f00b204e9800998ecf8427e")):
+            with self.subTest(key=key):
+                self.show_screen("File Hash")  # a new mode starts with empty boxes
+                self.show_screen("Text Hash")
+                self.focus_by_tab("push button", button)
+                self.display.key(key)
+                wait_until(lambda: output.getText(0, -1) == digest, what=button + "'s digest")
 
 
 class FileDialogTests(A11yTestCase):
