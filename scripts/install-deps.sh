@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick
     openssl rhash strace util-linux mount procps
     fonts-wqy-microhei  # a small CJK font: glyphs from the system's fonts
-    at-spi2-core dbus dbus-x11 python3-pyatspi orca  # accessibility tests: bus, client, screen reader
+    at-spi2-core dbus python3-pyatspi orca  # accessibility tests: bus, client, screen reader
     clang libfuzzer-14-dev libclang-rt-14-dev  # fuzz targets (scripts/fuzz.sh)
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine

@@ -27,7 +27,8 @@ bool bus_reachable() {
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code error;
-    return runtime != nullptr && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+    return runtime != nullptr &&
+           std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
 }
 
 }  // namespace
@@ -54,14 +55,15 @@ AccessibilityBridge::~AccessibilityBridge() {
     uninstall_atk_util();
 }
 
-std::unique_ptr<AccessibilityBridge> AccessibilityBridge::start(
-    const std::string& application_name, const std::string& window_title) {
+std::unique_ptr<AccessibilityBridge> AccessibilityBridge::start(const std::string& application_name,
+                                                                const std::string& window_title) {
     if (env_is("NO_AT_BRIDGE", "1") || !bus_reachable()) {
         return nullptr;
     }
     std::unique_ptr<AccessibilityBridge> bridge(new AccessibilityBridge);
     bridge->context_ = std::make_unique<MainContext>();
-    bridge->tree_ = std::make_unique<AccessibleTree>(application_name.c_str(), window_title.c_str());
+    bridge->tree_ =
+        std::make_unique<AccessibleTree>(application_name.c_str(), window_title.c_str());
     install_atk_util(bridge->tree_->application());
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         return nullptr;
@@ -71,8 +73,8 @@ std::unique_ptr<AccessibilityBridge> AccessibilityBridge::start(
 }
 
 void AccessibilityBridge::frame_drawn(const WidgetRecordList& widgets, const Window& window) {
-    tree_->update(widgets, WindowFacts{window.x, window.y, window.width, window.height,
-                                       window.active});
+    tree_->update(widgets,
+                  WindowFacts{window.x, window.y, window.width, window.height, window.active});
 }
 
 void AccessibilityBridge::window_shown(void* accessible) {
@@ -103,8 +105,9 @@ int AccessibilityBridge::prepare_wait(std::vector<pollfd>& fds) {
         main.fds.resize(8);
     }
     for (;;) {
-        const gint needed = g_main_context_query(main.context, main.max_priority, &timeout,
-                                                 main.fds.data(), static_cast<gint>(main.fds.size()));
+        const gint needed =
+            g_main_context_query(main.context, main.max_priority, &timeout, main.fds.data(),
+                                 static_cast<gint>(main.fds.size()));
         if (static_cast<std::size_t>(needed) <= main.fds.size()) {
             main.fds.resize(static_cast<std::size_t>(needed));
             break;

@@ -121,8 +121,8 @@ void AccessibleTree::update_label_relation(AtkObject* object, const std::string&
     }
 }
 
-void AccessibleTree::announce_changes(Entry& entry, const NodeFacts& before,
-                                      const NodeFacts& after, bool created) {
+void AccessibleTree::announce_changes(Entry& entry, const NodeFacts& before, const NodeFacts& after,
+                                      bool created) {
     AtkObject* object = entry.object;
     if (created || before.name != after.name) {
         atk_object_set_name(object, after.name.c_str());

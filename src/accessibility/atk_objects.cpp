@@ -277,7 +277,8 @@ gchar* text_unit(AtkText* object, gint offset, AtkTextBoundary boundary, gint* s
     const std::string_view text = field_of(object);
     const ByteSpan span = Find(text, byte_of_character(text, offset), unit_of(boundary));
     *start = static_cast<gint>(character_of_byte(text, span.begin));
-    *end = *start + static_cast<gint>(count_characters(text.substr(span.begin, span.end - span.begin)));
+    *end = *start +
+           static_cast<gint>(count_characters(text.substr(span.begin, span.end - span.begin)));
     return copy_span(text, span);
 }
 
@@ -325,7 +326,8 @@ void editable_insert_text(AtkEditableText* object, const gchar* inserted, gint l
     std::string text(field_of(object));
     const std::size_t at = byte_of_character(text, *position);
     const std::string_view piece =
-        length < 0 ? std::string_view(inserted) : std::string_view(inserted, static_cast<std::size_t>(length));
+        length < 0 ? std::string_view(inserted)
+                   : std::string_view(inserted, static_cast<std::size_t>(length));
     text.insert(at, piece);
     *position += static_cast<gint>(count_characters(piece));
     request_text(object, std::move(text));
@@ -397,8 +399,8 @@ AtkStateSet* frame_ref_state_set(AtkObject* object) {
         atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
         return states;
     }
-    for (const AtkStateType state : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_SHOWING,
-                                     ATK_STATE_VISIBLE}) {
+    for (const AtkStateType state :
+         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_SHOWING, ATK_STATE_VISIBLE}) {
         atk_state_set_add_state(states, state);
     }
     if (data.context->window_active) {
@@ -490,7 +492,8 @@ guint util_add_global_event_listener(GSignalEmissionHook listener, const gchar* 
     if (g_strv_length(parts) == 3) {
         const GType type = g_type_from_name(parts[1]);
         if (type != 0) {
-            gpointer iface = G_TYPE_IS_INTERFACE(type) ? g_type_default_interface_ref(type) : nullptr;
+            gpointer iface =
+                G_TYPE_IS_INTERFACE(type) ? g_type_default_interface_ref(type) : nullptr;
             const guint signal = g_signal_lookup(parts[2], type);
             if (signal != 0) {
                 hook = static_cast<guint>(

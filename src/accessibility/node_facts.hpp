@@ -19,7 +19,7 @@ enum class NodeRole {
     PageTab,
     PushButton,
     RadioButton,
-    Text,  // multi-line box
+    Text,   // multi-line box
     Entry,  // one-line box
     ProgressBar,
     StatusBar,
@@ -33,9 +33,9 @@ struct NodeFacts {
     std::string name;
     bool enabled = true;
     bool focused = false;
-    bool selected = false;  // tabs: shown; choices: chosen
-    WidgetRect rect;        // window coordinates, pixels
-    double value = 0.0;     // progress bars, 0-100
+    bool selected = false;         // tabs: shown; choices: chosen
+    WidgetRect rect;               // window coordinates, pixels
+    double value = 0.0;            // progress bars, 0-100
     std::string* field = nullptr;  // text boxes: the field, valid until the next frame
     int caret = -1;                // text boxes being edited, in characters
     int selection_start = -1;

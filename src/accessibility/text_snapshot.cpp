@@ -41,11 +41,12 @@ std::optional<TextChange> TextSnapshot::take(std::string_view text) {
                     --tail;
                 }
                 const std::string_view old_text(whole_);
-                const std::string_view removed = old_text.substr(head, old_text.size() - head - tail);
+                const std::string_view removed =
+                    old_text.substr(head, old_text.size() - head - tail);
                 const std::string_view inserted = text.substr(head, text.size() - head - tail);
-                change = TextChange{character_of_byte(text, head), count_characters(removed),
-                                    count_characters(inserted), limited(removed),
-                                    limited(inserted)};
+                change =
+                    TextChange{character_of_byte(text, head), count_characters(removed),
+                               count_characters(inserted), limited(removed), limited(inserted)};
             }
         } else {
             const std::size_t ends = std::min(kEndBytes, text.size());

@@ -23,8 +23,8 @@ struct TextChange {
 
 class TextSnapshot {
   public:
-    static constexpr std::size_t kWholeLimit = 1 << 20;  // bytes kept whole
-    static constexpr std::size_t kEndBytes = 4096;       // ends kept of a longer text
+    static constexpr std::size_t kWholeLimit = 1 << 20;      // bytes kept whole
+    static constexpr std::size_t kEndBytes = 4096;           // ends kept of a longer text
     static constexpr std::size_t kEventTextLimit = 1 << 16;  // longest text sent with an event
 
     // Takes `text` as the new state; returns the change from the old one,

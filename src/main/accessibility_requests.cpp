@@ -21,9 +21,10 @@ std::string AccessibilityRequests::apply(const WidgetRecordList& last_frame) {
         if (request.kind == accessibility::Request::Kind::Press) {
             return std::move(request.key);
         }
-        const auto box = std::find_if(last_frame.begin(), last_frame.end(), [&](const auto& widget) {
-            return widget.key == request.key && widget.field != nullptr;
-        });
+        const auto box =
+            std::find_if(last_frame.begin(), last_frame.end(), [&](const auto& widget) {
+                return widget.key == request.key && widget.field != nullptr;
+            });
         if (box != last_frame.end()) {
             if (box->focused) {
                 // A box being edited keeps its own copy of the text: let go.

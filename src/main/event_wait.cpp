@@ -18,7 +18,8 @@ namespace hashgen {
 namespace {
 
 int milliseconds_until(std::chrono::steady_clock::time_point due) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(0, left.count()));
 }
 

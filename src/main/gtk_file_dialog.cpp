@@ -61,8 +61,8 @@ class GtkFileDialog::Module {
             find_function<HashgenFileDialogRunFn>(library, "hashgen_file_dialog_run"),
             find_function<HashgenFileDialogFreeFn>(library, "hashgen_file_dialog_free"),
             find_function<HashgenFileDialogStopFn>(library, "hashgen_file_dialog_stop"),
-            find_function<HashgenFileDialogWatchAccessibleFn>(library,
-                                                              "hashgen_file_dialog_watch_accessible"),
+            find_function<HashgenFileDialogWatchAccessibleFn>(
+                library, "hashgen_file_dialog_watch_accessible"),
         };
         if (functions.start == nullptr || functions.run == nullptr || functions.free == nullptr ||
             functions.stop == nullptr) {
@@ -81,8 +81,7 @@ class GtkFileDialog::Module {
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    std::optional<std::filesystem::path> run(GLFWwindow* parent,
-                                             const AccessibleWatcher* watcher) {
+    std::optional<std::filesystem::path> run(GLFWwindow* parent, const AccessibleWatcher* watcher) {
         if (functions_.watch_accessible != nullptr) {
             functions_.watch_accessible(session_, watcher != nullptr ? tell_watcher : nullptr,
                                         const_cast<AccessibleWatcher*>(watcher));

@@ -112,8 +112,8 @@ void Ui::record(WidgetKind kind, std::string_view text, std::optional<Rgb> colou
             key = std::string(id);
         } else if (kind != WidgetKind::Button && kind != WidgetKind::Selectable) {
             // Buttons and selectables have counted their caption already.
-            const std::string counted = std::to_string(static_cast<int>(kind)) + ":" +
-                                        std::string(text);
+            const std::string counted =
+                std::to_string(static_cast<int>(kind)) + ":" + std::string(text);
             key = caption_key(counted, caption_occurrence(counted));
         }
     }
@@ -396,8 +396,7 @@ void tab_from_focused_widget() {
     // The toolkit tabs forward from the focused widget only while a text box
     // is being edited; otherwise it starts again at the first tab stop.
     if (g.NavMoveScoringItems && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0 &&
-        g.NavTabbingDir == 0 &&
-        g.NavId != 0 && g.ActiveId == 0) {
+        g.NavTabbingDir == 0 && g.NavId != 0 && g.ActiveId == 0) {
         g.NavTabbingDir = +1;
         g.NavTabbingCounter = -1;
     }

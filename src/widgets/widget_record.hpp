@@ -56,8 +56,8 @@ struct WidgetLine {
 
 struct WidgetRecord {
     WidgetKind kind = WidgetKind::Label;
-    std::string text;           // caption, label text, box contents or bar overlay
-    std::string id;             // text boxes: the id they were drawn with
+    std::string text;  // caption, label text, box contents or bar overlay
+    std::string id;    // text boxes: the id they were drawn with
     // Names the widget from frame to frame: the text box's id, a key the
     // screen gave, or the caption with its occurrence ("Copy", "Copy#1").
     std::string key;

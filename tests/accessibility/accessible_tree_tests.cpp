@@ -123,9 +123,9 @@ TEST_F(TreeTest, RolesNamesAndReadingOrderFollowTheRecord) {
     };
     const std::vector<Expected> expected{
         {ATK_ROLE_HEADING, "Hash Generator"}, {ATK_ROLE_PAGE_TAB_LIST, "Mode"},
-        {ATK_ROLE_LABEL, "Input : "},        {ATK_ROLE_TEXT, "Input :"},
-        {ATK_ROLE_PUSH_BUTTON, "SHA-256"},   {ATK_ROLE_RADIO_BUTTON, "16 MB"},
-        {ATK_ROLE_LABEL, "Status:"},         {ATK_ROLE_STATUSBAR, "Ready"},
+        {ATK_ROLE_LABEL, "Input : "},         {ATK_ROLE_TEXT, "Input :"},
+        {ATK_ROLE_PUSH_BUTTON, "SHA-256"},    {ATK_ROLE_RADIO_BUTTON, "16 MB"},
+        {ATK_ROLE_LABEL, "Status:"},          {ATK_ROLE_STATUSBAR, "Ready"},
     };
     ASSERT_EQ(atk_object_get_n_accessible_children(window), static_cast<gint>(expected.size()));
     for (std::size_t index = 0; index < expected.size(); ++index) {
@@ -213,7 +213,8 @@ TEST_F(TreeTest, TextIsReadFromTheFieldByCharacterWordAndLine) {
         g_free(got);
     }
     gint start = -1, end = -1;
-    gchar* after = atk_text_get_text_after_offset(text, 0, ATK_TEXT_BOUNDARY_LINE_START, &start, &end);
+    gchar* after =
+        atk_text_get_text_after_offset(text, 0, ATK_TEXT_BOUNDARY_LINE_START, &start, &end);
     EXPECT_STREQ(after, "second line");
     g_free(after);
 
@@ -317,7 +318,8 @@ TEST_F(TreeTest, WidgetsThatComeAndGoAreAddedAndRemoved) {
     Signals signals;
     signals.watch(window);
     WidgetRecordList widgets = screen.record();
-    widgets.push_back(widget(WidgetKind::Label, "✓ MATCH - Hashes are identical!", "compare-result"));
+    widgets.push_back(
+        widget(WidgetKind::Label, "✓ MATCH - Hashes are identical!", "compare-result"));
     tree.update(widgets, {100, 50, 550, 600, true});
     EXPECT_EQ(signals.seen, std::vector<std::string>({"children:8"}));
     AtkObject* result = node("✓ MATCH - Hashes are identical!");
