@@ -15,7 +15,7 @@ std::optional<NodeRole> role_of(const WidgetRecord& widget) {
         case WidgetKind::Heading:
             return NodeRole::Heading;
         case WidgetKind::Label:
-            return widget.role == WidgetRole::Status ? NodeRole::StatusBar : NodeRole::Label;
+            return widget.role == WidgetRole::StatusLine ? NodeRole::StatusBar : NodeRole::Label;
         case WidgetKind::Separator:
             return NodeRole::Separator;
         case WidgetKind::Space:

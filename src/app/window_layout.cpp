@@ -72,7 +72,7 @@ void current_screen(AppState& state, FrameContext& frame) {
 void status_line(const AppState& state, Ui& ui) {
     ui.label("Status:");
     ui.same_line();
-    ui.describe_next(WidgetRole::Status, "status");
+    ui.describe_next(WidgetRole::StatusLine, "status");
     ui.label(state.status_message.empty() ? "Ready" : state.status_message);
 }
 

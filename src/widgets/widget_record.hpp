@@ -41,7 +41,7 @@ enum class WidgetRole {
     Plain,
     Tab,     // one of a row of tabs; selected = the tab shown
     Choice,  // one of a set of exclusive choices; selected = the one chosen
-    Status,  // the status line: text = the current status
+    StatusLine,  // the status line: text = the current status
 };
 
 struct WidgetRect {

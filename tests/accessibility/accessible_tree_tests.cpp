@@ -63,7 +63,7 @@ struct Screen {
         widgets.push_back(choice);
         widgets.push_back(widget(WidgetKind::Label, "Status:", "status-label"));
         WidgetRecord line = widget(WidgetKind::Label, status, "status", true);
-        line.role = WidgetRole::Status;
+        line.role = WidgetRole::StatusLine;
         widgets.push_back(line);
         for (WidgetRecord& each : widgets) {
             each.focused = !focused_key.empty() && each.key == focused_key;
