@@ -249,9 +249,11 @@ TEST_F(LongLineBox, ItCanBeLeftAndFocusedAgainByClickOrTab) {
     ASSERT_TRUE(ui.state.expected_hash == long_text);
     ui.press_key(ImGuiKey_Escape);
     EXPECT_EQ(ImGui::GetActiveID(), 0u);
-    // Tab from the output box, the box before it.
+    // Tab from the output box: its Copy button, then this box.
     ui.frame();
     ui.click_at(ui.must_find_text_box("output").rect);
+    ui.press_key(ImGuiKey_Tab);
+    EXPECT_TRUE(ui.must_find("Copy", WidgetKind::Button).focused);
     ui.press_key(ImGuiKey_Tab);
     ui.press_key(ImGuiKey_Backspace);
     EXPECT_EQ(ui.state.expected_hash, "");
