@@ -38,7 +38,7 @@ GlfwSession::GlfwSession() {
         throw StartupError(take_glfw_error_description());
     }
     if (Display* display = glfwGetX11Display()) {
-        leave_x_connection_loss_to_each_connection();
+        prepare_for_x_connection_loss();
         XSetIOErrorExitHandler(display, end_on_lost_connection, nullptr);
     }
 }

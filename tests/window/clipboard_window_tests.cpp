@@ -271,19 +271,30 @@ TEST_F(ClipboardWindow, ClipboardManagerKeepsTheCopiedTextAfterTheExit) {
 
 // When the X server goes away, both the window's connection and the
 // clipboard's are lost, in either order: the program ends once, with status 1
-// and one line, whether the clipboard thread is idle or in the middle of a
-// paste (the window's thread waiting for it).
+// and one line, whether the clipboard thread is idle, in the middle of a
+// paste (the window's thread waiting for it), or GTK has started (it installs
+// a handler of its own).
 TEST(ClipboardServerLoss, EndsTheProgramOnceInOneWay) {
-    for (int run = 1; run <= 12; ++run) {
-        const bool pasting = run % 2 == 0;
-        SCOPED_TRACE("run " + std::to_string(run) + (pasting ? ", pasting" : ", idle"));
+    enum class Moment { Idle, Pasting, AfterTheFileDialog };
+    constexpr std::array<const char*, 3> kNames{"idle", "pasting", "after the file dialog"};
+    for (int run = 0; run < 12; ++run) {
+        const auto moment = static_cast<Moment>(run % 3);
+        SCOPED_TRACE("run " + std::to_string(run) + ", " + kNames[run % 3]);
         XvfbSession x;
         ProbeApp app(x);
-        std::optional<SilentSelectionOwner> owner;
-        if (pasting) {
-            owner.emplace(x.display(), "CLIPBOARD");
+        if (moment == Moment::Pasting) {
+            // The owner leaves without an answer: the read waits on. (No
+            // connection of the test's own is open when the server goes.)
+            SilentSelectionOwner owner(x.display(), "CLIPBOARD");
             app.click(WidgetKind::Button, "Paste");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 50 * (run % 5)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 100 * (run % 5)));
+        } else if (moment == Moment::AfterTheFileDialog) {
+            app.click(WidgetKind::Selectable, "File Hash");
+            ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+                return find_widget(widgets, WidgetKind::Button, "Select File").has_value();
+            }));
+            app.click(WidgetKind::Button, "Select File");
+            ASSERT_TRUE(cancel_file_dialog(x, app.process().pid(), app.window()));
         }
         ASSERT_TRUE(stop_x_server(x));
         const std::optional<ExitStatus> status = app.process().wait_for_exit(10s);
