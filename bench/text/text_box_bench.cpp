@@ -5,6 +5,9 @@
 // The CJK text (random ideographs, thousands of distinct characters) goes
 // through the program's box with its glyph loading: the frames include
 // taking the glyphs in sight into the font atlas.
+// LongRun: "x" and 30 MB of blanks, tabs, ideographic spaces, carriage
+// returns, combining marks or zero-width spaces (one visual line of 30 MB),
+// against 30 MB of "x", in the same run.
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
@@ -151,8 +154,10 @@ double thread_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void TextBox(benchmark::State& state, Shape shape, Box box, bool focused) {
-    std::string text = make_text(shape);
+// Draws frames of `text` in the box and reports their times and the address
+// space they added beyond the text.
+void measure_frames(benchmark::State& state, std::string& text, Box box, bool focused) {
+    const std::size_t size = text.size();
     const double base = address_space_mib();
     double peak = base;
     Frames frames;
@@ -189,10 +194,28 @@ void TextBox(benchmark::State& state, Shape shape, Box box, bool focused) {
     state.counters["first_frame_ms"] = first * 1000.0;
     state.counters["first_frame_cpu_ms"] = first_cpu * 1000.0;
     state.counters["address_space_MiB"] = peak - base;
-    state.counters["text_MiB"] = static_cast<double>(kTextBytes) / 1048576.0;
-    if (text.size() != kTextBytes) {
+    state.counters["text_MiB"] = static_cast<double>(size) / 1048576.0;
+    if (text.size() != size) {
         state.SkipWithError("the text changed");
     }
+}
+
+void TextBox(benchmark::State& state, Shape shape, Box box, bool focused) {
+    std::string text = make_text(shape);
+    measure_frames(state, text, box, focused);
+}
+
+// "x" and 30 MB of a character that never ends a wrapped line (blanks hang
+// past the line's end, the others add no width): one visual line of 30 MB,
+// against 30 MB of "x" (which wraps into short lines), in the same run.
+void LongRun(benchmark::State& state, const char* piece) {
+    constexpr std::size_t kRunBytes = std::size_t{30} << 20;
+    std::string text = "x";
+    text.reserve(kRunBytes + 4);
+    while (text.size() < kRunBytes) {
+        text += piece;
+    }
+    measure_frames(state, text, Box::Ours, false);
 }
 
 // The layout alone: one pass over the text at the output box's width.
@@ -235,6 +258,22 @@ BENCHMARK(GlyphTakeIn)->Arg(0)->Arg(500)->Arg(2000)->Iterations(30)->Unit(benchm
         ->Unit(benchmark::kMillisecond)                               \
         ->UseRealTime()                                               \
         ->Iterations(10)
+
+#define LONG_RUN_CASE(name, piece)          \
+    BENCHMARK_CAPTURE(LongRun, name, piece) \
+        ->Unit(benchmark::kMillisecond)     \
+        ->UseRealTime()                     \
+        ->Iterations(10)
+
+// Interleaved with the "x" line it is measured against.
+LONG_RUN_CASE(run_30mb_x, "x");
+LONG_RUN_CASE(run_30mb_spaces, " ");
+LONG_RUN_CASE(run_30mb_tabs, "\t");
+LONG_RUN_CASE(run_30mb_ideographic_spaces, "\u3000");
+LONG_RUN_CASE(run_30mb_x_again, "x");
+LONG_RUN_CASE(run_30mb_carriage_returns, "\r");
+LONG_RUN_CASE(run_30mb_combining_marks, "\u0301");
+LONG_RUN_CASE(run_30mb_zero_width_spaces, "\u200B");
 
 TEXT_BOX_CASE(one_line_ours_unfocused, OneLine, Ours, false);
 TEXT_BOX_CASE(one_line_ours_focused, OneLine, Ours, true);

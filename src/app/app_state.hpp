@@ -26,8 +26,12 @@ struct AppState {
     std::optional<std::string> error_message;
     std::string status_message;  // empty is shown as "Ready"
 
-    // Set and cleared through begin_file_hash / end_file_hash and
-    // begin_allocation / end_allocation (app/job_state.hpp) only.
+    // A file hash. is_hashing, hash_start and the two receivers are set and
+    // cleared through begin_file_hash / end_file_hash (app/job_state.hpp)
+    // only, which also reset the progress and the times. While the job runs,
+    // update also writes progress_percent and elapsed_text; at its end, update
+    // records last_hash_duration; generate restores the times of the last job
+    // when a new one cannot start, and a change of screen clears them.
     bool is_hashing = false;
     float progress_percent = 0.0f;
     std::optional<Clock::time_point> hash_start;
@@ -40,6 +44,7 @@ struct AppState {
     std::uint64_t allocated_buffer_mb = 16;
     std::uint64_t selected_buffer_mb = 16;
     std::string buffer_status = "No buffer allocated";
+    // Set and cleared through begin_allocation / end_allocation only.
     bool is_allocating = false;
     std::optional<Receiver<AllocationOutcome>> allocation_receiver;
 };

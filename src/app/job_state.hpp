@@ -1,9 +1,11 @@
 #pragma once
 
-// The fields of AppState that describe a running background job are set and
-// cleared only here, so that is_hashing is true exactly while
-// result_receiver is present, and is_allocating exactly while
-// allocation_receiver is present.
+// A background job's beginning and end: is_hashing, hash_start and the
+// receivers of a file hash, and is_allocating and the receiver of an
+// allocation, are set and cleared only here, so that is_hashing is true
+// exactly while result_receiver is present, and is_allocating exactly while
+// allocation_receiver is present. The progress and the times a running job
+// shows are written by update between the two (see AppState).
 
 #include "app/app_state.hpp"
 #include "app/channel.hpp"

@@ -3,10 +3,10 @@
 // - the widgets of every frame that differs from the one before to
 //   RECORD_FILE, and
 // - if FRAME_COUNT_FILE is given, the number of frames drawn so far to it,
-//   at most five times a second.
+//   after every frame (a test waits on it for the frames that follow an
+//   event; an idle window draws none).
 // Both files are written whole, then renamed into place.
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -48,8 +48,6 @@ class ProbeWriter final : public FrameObserver {
     }
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     void write_record(const WidgetRecordList& widgets) {
         std::string text = widget_records_to_text(widgets);
         if (written_ && text == last_text_) {
@@ -62,12 +60,9 @@ class ProbeWriter final : public FrameObserver {
     }
 
     void write_frame_count() {
-        const auto now = Clock::now();
-        if (!frame_count_ || now - last_count_written_ < std::chrono::milliseconds(200)) {
-            return;
+        if (frame_count_) {
+            write_whole_file(*frame_count_, std::to_string(frames_) + "\n");
         }
-        write_whole_file(*frame_count_, std::to_string(frames_) + "\n");
-        last_count_written_ = now;
     }
 
     std::filesystem::path record_;
@@ -75,7 +70,6 @@ class ProbeWriter final : public FrameObserver {
     bool written_ = false;
     std::optional<std::filesystem::path> frame_count_;
     std::uint64_t frames_ = 0;
-    Clock::time_point last_count_written_{};
 };
 
 }  // namespace

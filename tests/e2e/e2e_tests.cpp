@@ -390,7 +390,7 @@ TEST_F(EndToEnd, AllocatingTwoGigabytesLocksTheTabs) {
     // Without huge pages the 2 GB block takes about a second to fill: time
     // for a press to land while it runs. The probe inherits the setting.
     ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
-    ProbeApp app(x(), true);
+    ProbeApp app(x());
     prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 
     app.click(WidgetKind::Selectable, "Settings");
@@ -687,10 +687,8 @@ void expect_screenshot(const XvfbSession& x, ProbeApp& app, const std::filesyste
     // window has redrawn without a hovered button (the dark style's
     // ButtonHovered, 66 150 250).
     constexpr Rgb kHoveredButton{66, 150, 250};
+    app.move_pointer_away();
     const ScreenRect window = app.client_rect();
-    run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
-                 std::to_string(window.y + window.height - 10)},
-                x.environment());
     std::optional<LoadedImage> image;
     EXPECT_TRUE(wait_until(
         [&] {
@@ -716,11 +714,8 @@ TEST_F(EndToEnd, Sha512DigestIsShownWholeInTheOutputBox) {
     const auto reference = run_command({"sh", "-c", "printf abc | sha512sum"}, {});
     const std::string digest = reference.output.substr(0, 128);
     ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& w) { return output_text(w) == digest; }));
+    app.move_pointer_away();
     const ScreenRect window = app.client_rect();
-    run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
-                 std::to_string(window.y + window.height - 10)},
-                x().environment());
-    std::this_thread::sleep_for(300ms);
     const auto png = shots.path() / "sha512-output.png";
     ASSERT_TRUE(screenshot(x(), window, png));
     const auto image = load_png(png);
@@ -767,16 +762,12 @@ TEST_F(EndToEnd, Sha512DigestIsShownWholeInTheOutputBox) {
     EXPECT_EQ(status->code, 0);
 }
 
-// The pointer goes to an empty corner, and the window has a moment to redraw
-// without anything hovered before the picture is taken.
+// The pointer goes to an empty corner, and the picture is taken once the
+// window has drawn without anything hovered.
 std::optional<LoadedImage> picture_of(const XvfbSession& x, ProbeApp& app,
                                       const std::filesystem::path& png) {
-    const ScreenRect window = app.client_rect();
-    run_command({"xdotool", "mousemove", std::to_string(window.x + window.width - 10),
-                 std::to_string(window.y + window.height - 10)},
-                x.environment());
-    std::this_thread::sleep_for(300ms);
-    return screenshot(x, window, png) ? load_png(png) : std::nullopt;
+    app.move_pointer_away();
+    return screenshot(x, app.client_rect(), png) ? load_png(png) : std::nullopt;
 }
 
 // Pixels inside `rect` that differ between two pictures of the window.
@@ -797,11 +788,37 @@ std::size_t pixels_differing(const LoadedImage& a, const LoadedImage& b, const W
     return count;
 }
 
+// The same number of characters, each replaced: with U+F0000 and on (which no
+// font has: drawn as empty boxes) or with U+FFFD (the mark of invalid bytes).
+std::string each_character_as(std::string_view text, char32_t first) {
+    std::string out;
+    char32_t next = first;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;  // a continuation byte: not a new character
+        }
+        const char32_t c = first == U'\uFFFD' ? first : next++;
+        if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 // Text in many scripts is drawn with real glyphs, from the built-in font and
 // from the system's fonts (the CJK ones): pasted into the input box, it
-// looks different from as many empty boxes, the mark of a character no font
-// has. The pictures of a text in many scripts and of a Cyrillic file name are
-// kept with the other screenshots.
+// looks different from as many empty boxes (a character no font has) and
+// from as many replacement characters (bytes taken for invalid). The pictures
+// of a text in many scripts and of a Cyrillic file name, kept with the other
+// screenshots, are checked the same way.
 TEST_F(EndToEnd, TextInManyScriptsIsDrawnWithRealGlyphs) {
     const ScreenshotFolder shots;
     TempDir folder;
@@ -819,41 +836,53 @@ TEST_F(EndToEnd, TextInManyScriptsIsDrawnWithRealGlyphs) {
     const auto input_box = [&] {
         return find_widget_by_id(app.widgets(), WidgetKind::MultilineTextBox, "input");
     };
-
-    struct Sample {
-        std::string text;
-        std::string boxes;  // as many characters no font has
-    };
-    const std::vector<Sample> samples = {
-        {"\u4E16\u754C", "\U000F0000\U000F0001"},  // 世界, a system font
-        {"\u041F\u0440\u0438\u0432\u0435\u0442",
-         "\U000F0000\U000F0001\U000F0002\U000F0003\U000F0004\U000F0005"},  // Привет
-        {"\u03B1\u03B2\u03B3", "\U000F0000\U000F0001\U000F0002"},          // αβγ
-        {"\U0001F600", "\U000F0000"},                                      // an emoji
-    };
-    for (const Sample& sample : samples) {
-        paste(sample.boxes);
+    // Pictures of the text, of as many empty boxes and of as many
+    // replacement characters: the text's must differ from both in the box.
+    const auto expect_real_glyphs = [&](const std::string& text, const std::filesystem::path& png) {
+        paste(each_character_as(text, U'\U000F0000'));
         const auto boxes = picture_of(x(), app, folder.path() / "boxes.png");
-        paste(sample.text);
-        const auto glyphs = picture_of(x(), app, folder.path() / "glyphs.png");
+        paste(each_character_as(text, U'\uFFFD'));
+        const auto replacements = picture_of(x(), app, folder.path() / "replacements.png");
+        paste(text);
+        const auto glyphs = picture_of(x(), app, png);
         const auto box = input_box();
-        ASSERT_TRUE(boxes && glyphs && box);
-        EXPECT_GT(pixels_differing(*boxes, *glyphs, box->rect), 20u) << sample.text;
-    }
+        ASSERT_TRUE(boxes && replacements && glyphs && box);
+        EXPECT_GT(pixels_differing(*boxes, *glyphs, box->rect), 20u) << "empty boxes: " << text;
+        EXPECT_GT(pixels_differing(*replacements, *glyphs, box->rect), 20u)
+            << "replacement characters: " << text;
+    };
 
-    paste(
+    for (const std::string sample : {
+             "\u4E16\u754C",                          // 世界, a system font
+             "\u041F\u0440\u0438\u0432\u0435\u0442",  // Привет
+             "\u03B1\u03B2\u03B3",                    // αβγ
+             "\U0001F600",                            // an emoji
+         }) {
+        expect_real_glyphs(sample, folder.path() / "glyphs.png");
+    }
+    expect_real_glyphs(
         "\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440! "
         "\u0393\u03B5\u03B9\u03AC \u03C3\u03BF\u03C5 \u03BA\u03CC\u03C3\u03BC\u03B5! "
         "\u4F60\u597D\uFF0C\u4E16\u754C\uFF01 \u3053\u3093\u306B\u3061\u306F "
-        "\U0001F600 \u2192 \u20AC \u201Cquoted\u201D \u2013 \u00E9\u00E8\u00EA");
-    EXPECT_TRUE(picture_of(x(), app, shots.path() / "text-in-many-scripts.png"));
+        "\U0001F600 \u2192 \u20AC \u201Cquoted\u201D \u2013 \u00E9\u00E8\u00EA",
+        shots.path() / "text-in-many-scripts.png");
 
-    const auto file = folder.write("\u041E\u0442\u0447\u0451\u0442 \u0437\u0430 2026.txt", "abc");
+    // The file name: dropped first as empty boxes of its length, then as
+    // itself; the "Selected:" line differs.
+    const std::string name = "\u041E\u0442\u0447\u0451\u0442 \u0437\u0430 2026.txt";
+    const auto boxes_file = folder.write(each_character_as(name, U'\U000F0000'), "abc");
+    const auto file = folder.write(name, "abc");
     allocate_buffer(app, "64 MB", 64);
     open_file_hash_screen(app);
+    ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), boxes_file));
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + boxes_file.filename().string()));
+    const auto boxes = picture_of(x(), app, folder.path() / "name-boxes.png");
     ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), file));
-    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + file.filename().string()));
-    EXPECT_TRUE(picture_of(x(), app, shots.path() / "cyrillic-file-name.png"));
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + name));
+    const auto glyphs = picture_of(x(), app, shots.path() / "cyrillic-file-name.png");
+    const auto label = find_widget(app.widgets(), WidgetKind::Label, "Selected: " + name);
+    ASSERT_TRUE(boxes && glyphs && label);
+    EXPECT_GT(pixels_differing(*boxes, *glyphs, label->rect), 20u);
     const auto status = app.close(3s);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->code, 0);

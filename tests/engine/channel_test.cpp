@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -75,15 +76,24 @@ TEST(Channel, CarriesValuesAcrossThreadsInOrder) {
 
 TEST(Channel, ReceiverDroppedWhileTheOtherThreadSends) {
     auto [sender, receiver] = make_channel<std::vector<int>>();
-    std::thread producer([&sender = sender] {
-        while (sender.send(std::vector<int>(64, 1))) {
+    // The producer sends until a send fails, or gives up after 10 s so that a
+    // send that never fails fails this test instead of hanging it.
+    bool last_send_failed = false;
+    std::thread producer([&sender = sender, &last_send_failed] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < give_up) {
+            if (!sender.send(std::vector<int>(64, 1))) {
+                last_send_failed = true;
+                return;
+            }
         }
     });
     while (!receiver.try_receive()) {
         std::this_thread::yield();
     }
     { auto gone = std::move(receiver); }
-    producer.join();  // the producer saw its send fail and stopped
+    producer.join();
+    EXPECT_TRUE(last_send_failed) << "sends still succeeded 10 s after the receiver was dropped";
 }
 
 }  // namespace

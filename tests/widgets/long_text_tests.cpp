@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.hpp"
@@ -47,6 +48,36 @@ TEST(LongText, FiftyMegabytesPastedGiveTheExactDigestUnderAnAddressSpaceCap) {
             EXPECT_EQ(probe.lines, std::vector<std::string>{expected})
                 << test.name << " " << shortcut;
         }
+    }
+}
+
+// "x" and 30 MB of characters that never end a wrapped line, pasted with
+// the Paste button into the input box under the same cap: the whole run is
+// one visual line, of which the box draws only what it shows.
+TEST(LongText, ThirtyMegabyteRunsThatNeverEndALineGiveTheExactDigestUnderACap) {
+    const std::pair<const char*, std::string> runs[] = {
+        {"spaces", " "},
+        {"tabs", "\t"},
+        {"ideographic spaces", "\u3000"},
+        {"carriage returns", "\r"},
+        {"combining marks", "\u0301"},
+        {"zero-width spaces", "\u200B"},
+    };
+    for (const auto& [name, piece] : runs) {
+        std::string text = "x";
+        text.reserve((30u << 20) + 4);
+        while (text.size() < (30u << 20)) {
+            text += piece;
+        }
+        const TempDir folder;
+        const auto path = folder.write("text.txt", text);
+        const auto reference = run_command({"sha256sum", path.string()}, {});
+        ASSERT_TRUE(reference.status.exited && reference.status.code == 0) << name;
+        const auto probe = run_child({HASHGEN_TEXT_BOX_PROBE, path.string()},
+                                     {test_support::without_leak_check()});
+        EXPECT_EQ(probe.exit_code, 0) << name;
+        EXPECT_EQ(probe.lines, std::vector<std::string>{"digest " + reference.output.substr(0, 64)})
+            << name;
     }
 }
 

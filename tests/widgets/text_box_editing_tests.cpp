@@ -60,15 +60,14 @@ TEST(TextBoxEditing, TypedCharactersOfEveryPlaneReachTheField) {
 }
 
 // Focusing, moving the cursor, selecting and leaving a box never rewrite
-// its field, whatever it holds.
+// its field, whatever text it holds.
 TEST(TextBoxEditing, FocusCursorMovesAndSelectionLeaveTheFieldAsItWas) {
     const std::string fields[] = {
         "a\U0001F600b\U0001D11E",                                       // astral
         "e\u0301a\u0308\u0915\u094D\u0937",                             // combining
         "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 abc",  // right-to-left
-        "x\xFFy\xC0\xAFz\xED\xA0\x80\xF0\x9F\x98",                      // invalid bytes
         "a\r\nb\tc\x01",                                                // control characters
-        "a\0b"s,                                                        // NUL
+        "\u200B\u200D\uFEFF\u3000 \uFFFD",                              // zero-width, blanks
     };
     struct Step {
         const char* name;
@@ -104,22 +103,78 @@ TEST(TextBoxEditing, FocusCursorMovesAndSelectionLeaveTheFieldAsItWas) {
     }
 }
 
-TEST(TextBoxEditing, AnEditKeepsTheInvalidBytesElsewhereInTheField) {
-    HeadlessUi ui;
-    ui.state.input_text =
-        "\xFF"
-        "a\xC0\xAF";
-    focus_end(ui, kBoxes[0]);
-    ui.press_key(ImGuiKey_LeftArrow);
-    ui.press_key(ImGuiKey_LeftArrow);
-    ImGui::GetIO().AddInputCharactersUTF8("\U0001F600");
-    ui.frame();
-    EXPECT_EQ(ui.state.input_text,
-              "\xFF"
-              "a\U0001F600\xC0\xAF");
-    ui.press_key(ImGuiKey_Backspace);
-    ui.press_key(ImGuiKey_Backspace);
-    EXPECT_EQ(ui.state.input_text, "\xFF\xC0\xAF");
+// A field holding bytes no box can show (only code can put them there:
+// every way in for the user makes text showable) is made showable by its box
+// before it is shown, so the wrapped view and the editor show the same
+// characters and an edit never joins bytes into a character the box never
+// showed: E2 82 is the start of "\u20AC" (E2 82 AC).
+TEST(TextBoxEditing, BytesNoBoxCanShowAreReplacedBeforeTheBoxShowsThem) {
+    const std::string field = "\xE2\x82Y\xAC";
+    const std::string shown = kFffd + "Y" + kFffd;
+    for (const Box& box : kBoxes) {
+        HeadlessUi ui;
+        ui.state.*box.field = field;
+        ui.frames(2);
+        EXPECT_EQ(ui.state.*box.field, shown) << box.id;
+        const WidgetRecord unfocused = ui.must_find_text_box(box.id);
+        if (unfocused.kind == WidgetKind::MultilineTextBox) {
+            ASSERT_EQ(unfocused.lines.size(), 1u) << box.id;
+            EXPECT_EQ(unfocused.lines[0].text, shown) << box.id << ": the wrapped view";
+        }
+        focus_end(ui, box);
+        const ImGuiInputTextState* editor = ImGui::GetInputTextState(ImGui::GetActiveID());
+        ASSERT_NE(editor, nullptr) << box.id;
+        EXPECT_EQ(std::string(editor->TextA.Data, static_cast<std::size_t>(editor->CurLenA)), shown)
+            << box.id << ": the editor";
+        ui.press_key(ImGuiKey_LeftArrow);
+        ui.press_key(ImGuiKey_Backspace);
+        EXPECT_EQ(ui.state.*box.field, kFffd + kFffd) << box.id;
+        EXPECT_NE(ui.state.*box.field, "\u20AC") << box.id;
+    }
+}
+
+// A platform may hand over a lone surrogate (its own decoder lets one
+// through): it arrives as U+FFFD, in the toolkit's typing and in this layer's.
+TEST(TextBoxEditing, ATypedLoneSurrogateArrivesAsAReplacementCharacter) {
+    for (const Box& box : kBoxes) {
+        for (const ImWchar with :
+             {ImWchar{'a'}, ImWchar{0xE000}}) {  // the second: this layer types
+            HeadlessUi ui;
+            focus_end(ui, box);
+            ImGuiIO& io = ImGui::GetIO();
+            io.AddInputCharacter(with);
+            io.AddInputCharacter(0xD800);
+            io.AddInputCharacter(0xDFFF);
+            ui.frame();
+            char first[5] = {};
+            ImTextCharToUtf8(first, with);
+            EXPECT_EQ(ui.state.*box.field, first + kFffd + kFffd) << box.id;
+        }
+    }
+}
+
+// The toolkit keeps a box's undo history when the box is focused again; if
+// its text changed meanwhile, the history is of another text and undoing it
+// would work past the text's end. It is dropped then.
+TEST(TextBoxEditing, UndoAfterTheFieldChangedElsewhereChangesNothing) {
+    for (const Box& box : kBoxes) {
+        HeadlessUi ui;
+        ui.state.*box.field = "a fairly long text to edit";
+        focus_end(ui, box);
+        ImGui::GetIO().AddInputCharactersUTF8(" and more typed at its end");
+        ui.frame();
+        ASSERT_TRUE(ui.click("Compare Hash:"));  // away from the box
+        ui.state.*box.field = "x";
+        focus_end(ui, box);
+        ui.press_key(ImGuiKey_Z, true);
+        ui.press_key(ImGuiKey_Z, true);
+        EXPECT_EQ(ui.state.*box.field, "x") << box.id;
+        // The history goes on from there.
+        ImGui::GetIO().AddInputCharactersUTF8("y");
+        ui.frame();
+        ui.press_key(ImGuiKey_Z, true);
+        EXPECT_EQ(ui.state.*box.field, "x") << box.id;
+    }
 }
 
 // Ctrl+V and Shift+Insert put the clipboard's text at the cursor, control
@@ -178,7 +233,6 @@ TEST(TextBoxEditing, PasteOfALineTooLongForTheEditorGoesInAndTheBoxLetsGo) {
          "short\n" + std::string(600 * 1024, 'y'), true},
         {"lines of their own", "a" + std::string(600 * 1024, 'b'),
          "\n" + std::string(600 * 1024, 'y') + "\n", false},
-        {"invalid bytes kept around it", "a\xFF", long_line, true},
     };
     for (const PasteCase& test : cases) {
         for (const Box& box : kBoxes) {
@@ -199,14 +253,15 @@ TEST(TextBoxEditing, PasteOfALineTooLongForTheEditorGoesInAndTheBoxLetsGo) {
             ui.frame();
             const std::string expected = test.field.substr(0, 1) + test.clip + test.field.substr(1);
             EXPECT_TRUE(ui.state.*box.field == expected) << where;
-            EXPECT_EQ(ImGui::GetActiveID() == 0u, leaves) << where;
+            // A one-line box keeps the focus (see LongLineBox tests).
+            EXPECT_EQ(ImGui::GetActiveID() == 0u, leaves && !one_line_box) << where;
             if (leaves) {
                 EXPECT_LT(drawn_vertices(), 60000) << where << ": the long line was drawn whole";
             }
             io.KeysDown[ImGuiKey_V] = false;
             io.KeyCtrl = false;
             ui.frame();
-            if (!leaves) {
+            if (!leaves || one_line_box) {
                 continue;
             }
             // Shown without the editor, from then on: clicks and typing do
@@ -223,9 +278,7 @@ TEST(TextBoxEditing, PasteOfALineTooLongForTheEditorGoesInAndTheBoxLetsGo) {
 }
 
 TEST(TextBoxEditing, CopyAndCutShortcutsTakeTheSelectionByteForByte) {
-    const std::string field =
-        "a\xFF\r\n\t\U0001F600\xC0\xAF"
-        "b";
+    const std::string field = "a\r\n\t\U0001F600\x01\x1B\u0301\uFFFD\u200Bb";
     for (const Box& box : kBoxes) {
         HeadlessUi ui;
         ui.state.*box.field = field;

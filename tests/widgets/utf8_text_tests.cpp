@@ -43,6 +43,14 @@ TEST(Utf8Text, ShowsEachMaximalSubpartAsOneReplacementCharacter) {
         {"NUL", "a\0b"s, "a" + kFffd + "b"},
         {"long ASCII run around a bad byte", std::string(20, 'x') + "\xFF" + std::string(9, 'y'),
          std::string(20, 'x') + kFffd + std::string(9, 'y')},
+        // Runs are checked 32 and 8 bytes at a time: a stop at every place in
+        // a block.
+        {"NUL at the end of a 32-byte block", std::string(31, 'x') + "\0"s + std::string(40, 'y'),
+         std::string(31, 'x') + kFffd + std::string(40, 'y')},
+        {"bad byte in the second block", std::string(45, 'x') + "\xC3" + std::string(30, 'y'),
+         std::string(45, 'x') + kFffd + std::string(30, 'y')},
+        {"cut short after two blocks", std::string(64, 'x') + "\xE2\x82",
+         std::string(64, 'x') + kFffd},
     };
     for (const ShownCase& c : cases) {
         EXPECT_EQ(showable_utf8(c.bytes), c.shown) << c.name;
@@ -50,46 +58,13 @@ TEST(Utf8Text, ShowsEachMaximalSubpartAsOneReplacementCharacter) {
     }
 }
 
-TEST(Utf8Text, FieldOffsetsFollowTheShownCharacters) {
-    const std::string field = "a\xFF\xE2\x82\U0001F600z";  // a, FFFD, FFFD, emoji, z
-    EXPECT_EQ(field_offset(field, 0), 0u);
-    EXPECT_EQ(field_offset(field, 1), 1u);
-    EXPECT_EQ(field_offset(field, 4), 2u);
-    EXPECT_EQ(field_offset(field, 7), 4u);
-    EXPECT_EQ(field_offset(field, 11), 8u);
-    EXPECT_EQ(field_offset(field, 12), field.size());
-}
-
-struct EditCase {
-    std::string name;
-    std::string field;
-    std::string shown_after;
-    std::string expected;
-};
-
-// An edit of the shown form changes only the edited span of the field.
-TEST(Utf8Text, EditsKeepTheBytesAroundTheChange) {
-    const EditCase cases[] = {
-        {"typed at the end", "a\xFF", "a" + kFffd + "b",
-         "a\xFF"
-         "b"},
-        {"typed at the start", "\xFF\xFE", "x" + kFffd + kFffd, "x\xFF\xFE"},
-        {"typed between", "\xFF|\x80", kFffd + "|new|" + kFffd, "\xFF|new|\x80"},
-        {"deleted before", "ab\xC0\xAF", "a" + kFffd + kFffd, "a\xC0\xAF"},
-        {"replaced the bad bytes",
-         "a\xFF"
-         "b",
-         "a-b", "a-b"},
-        {"astral neighbours", "\U0001F600\xFF\U0001F601", "\U0001F600" + kFffd + "!\U0001F601",
-         "\U0001F600\xFF!\U0001F601"},
-        {"everything removed", "\xFF\xFF", "", ""},
-        {"one shared byte in different characters", "\xC3\xA9\xFF", "\xC3\xA8" + kFffd,
-         "\xC3\xA8\xFF"},
-    };
-    for (const EditCase& c : cases) {
-        EXPECT_EQ(apply_shown_edit(c.field, showable_utf8(c.field), c.shown_after), c.expected)
-            << c.name;
-    }
+TEST(Utf8Text, MakeShowableChangesOnlyWhatABoxCannotShow) {
+    std::string valid = "a\U0001F600\u00E9\r\n\t";
+    EXPECT_FALSE(make_showable(valid));
+    EXPECT_EQ(valid, "a\U0001F600\u00E9\r\n\t");
+    std::string invalid = "\xE2\x82Y\xAC";
+    EXPECT_TRUE(make_showable(invalid));
+    EXPECT_EQ(invalid, kFffd + "Y" + kFffd);
 }
 
 }  // namespace

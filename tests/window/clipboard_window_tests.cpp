@@ -224,13 +224,13 @@ TEST_F(ClipboardWindow, TextBoxShortcutsUseTheSameBoundedClipboard) {
         const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "input");
         return box && box->text == "typed";
     }));
-    press_key(x_, "ctrl+a");
-    press_key(x_, "ctrl+c");
+    app.press_key("ctrl+a");
+    app.press_key("ctrl+c");
     EXPECT_TRUE(wait_until([&] { return clipboard_text(x_) == "typed"; }, 10s));
 
     SilentSelectionOwner hung(x_.display(), "CLIPBOARD");
     const auto pasted = Clock::now();
-    press_key(x_, "ctrl+v");
+    app.press_key("ctrl+v");
     EXPECT_TRUE(switches_to_settings(app));
     EXPECT_LT(Clock::now() - pasted, 3s);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "support/clipboard_tools.hpp"
 #include "support/file_dialog_driver.hpp"
@@ -302,7 +304,7 @@ TEST_F(RealWindow, ChoosingAFileKeepsTheUsersRecentFilesAndSettings) {
     std::ofstream(recent_files) << recent_files_list();
     const auto before = files_below(x().home());
     {
-        ProbeApp app(x(), false, environment);
+        ProbeApp app(x(), environment);
         TempDir folder;
         std::ofstream(folder.path() / "private.txt") << "abc";
         app.click(WidgetKind::Selectable, "File Hash");
@@ -540,7 +542,7 @@ TEST_F(RealWindow, CtrlVPastesTheClipboardBytesLikeThePasteButton) {
     ASSERT_TRUE(offer_on_clipboard(x(), bytes, "UTF8_STRING"));
 
     click_into_input(app, x());
-    press_key(x(), "ctrl+v");
+    app.press_key("ctrl+v");
     ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
         return input_text(widgets) == offered;
     })) << input_text(app.widgets()).value_or("(no box)");
@@ -575,6 +577,118 @@ TEST_F(RealWindow, WithoutADisplayFailsWithOneErrorLine) {
     EXPECT_GT(error.size(), std::string("Error: \n").size()) << "no description: " << error;
     EXPECT_TRUE(error.ends_with('\n')) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+}  // namespace
+}  // namespace hashgen::test_support
+
+// ---------------------------------------------------------------------------
+// Long texts in the real window, its address space capped at 2 GiB from the
+// first frame on (what the program needs at start is far below that).
+
+namespace hashgen::test_support {
+namespace {
+
+constexpr std::uint64_t kTwoGiB = std::uint64_t{2} << 30;
+
+// As `prlimit --as`, on the running probe.
+void cap_address_space(ProbeApp& app, const XvfbSession& x) {
+    const std::string cap = std::to_string(kTwoGiB);
+    const auto result = run_command(
+        {"prlimit", "--pid", std::to_string(app.process().pid()), "--as=" + cap + ":" + cap},
+        x.environment());
+    ASSERT_TRUE(result.status.exited && result.status.code == 0) << "prlimit failed";
+}
+
+// Waits for the condition on the window's record. The record holds the
+// whole text of each box: polled at a slow pace, or reading it would take
+// the cores the window needs.
+bool wait_for_record(const ProbeApp& app,
+                     const std::function<bool(const WidgetRecordList&)>& condition,
+                     std::chrono::milliseconds timeout = 60s) {
+    return wait_until([&] { return condition(app.widgets()); }, timeout, 250ms);
+}
+
+// Pastes the file's text into the input box with the Paste button.
+bool paste_into_input_box(ProbeApp& app, const XvfbSession& x, const std::filesystem::path& file,
+                          const std::string& text) {
+    if (!offer_on_clipboard(x, file, "UTF8_STRING")) {
+        return false;
+    }
+    app.click(WidgetKind::Button, "Paste");
+    return wait_for_record(
+        app, [&](const WidgetRecordList& widgets) { return input_text(widgets) == text; });
+}
+
+// Presses SHA-256 and waits for this digest in the output box.
+bool shows_digest_of_input(ProbeApp& app, const std::string& digest) {
+    app.click(WidgetKind::Button, "SHA-256");
+    return wait_for_record(app, [&](const WidgetRecordList& widgets) {
+        const auto output = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "output");
+        return output && output->text == digest;
+    });
+}
+
+// "x" and 30 MB of characters that never end a wrapped line: the whole run
+// is one visual line, of which the box draws only what it shows.
+TEST_F(RealWindow, ThirtyMegabyteRunsThatNeverEndALineArePastedAndHashedUnderACap) {
+    const std::pair<const char*, std::string> runs[] = {
+        {"spaces", " "},
+        {"tabs", "\t"},
+        {"ideographic spaces", "\u3000"},
+        {"carriage returns", "\r"},
+        {"combining marks", "\u0301"},
+        {"zero-width spaces", "\u200B"},
+    };
+    ProbeApp app(x());
+    cap_address_space(app, x());
+    TempDir folder;
+    for (const auto& [name, piece] : runs) {
+        std::string text = "x";
+        text.reserve((30u << 20) + 4);
+        while (text.size() < (30u << 20)) {
+            text += piece;
+        }
+        const auto file = folder.write("run.txt", text);
+        ASSERT_TRUE(paste_into_input_box(app, x(), file, text))
+            << name << ": " << (app.process().running() ? "running" : "the program died");
+        EXPECT_TRUE(shows_digest_of_input(app, sha256sum_of(x(), file))) << name;
+    }
+    EXPECT_TRUE(app.process().running());
+}
+
+// 24 lines of 1 MB, each short enough for the editor. End and Delete join
+// the line the cursor is on with the next: the first join makes a line too
+// long for the editor, and the box lets go with exactly the joined text, so
+// the rounds after it change nothing. A box that kept the joined lines
+// would die within them.
+TEST_F(RealWindow, JoiningMegabyteLinesInTheEditorLetsGoUnderACap) {
+    std::string text;
+    for (int line = 0; line < 24; ++line) {
+        text += std::string(1000000, static_cast<char>('a' + line));
+        text += line < 23 ? "\n" : "";
+    }
+    std::string joined = text;
+    joined.erase(joined.find('\n'), 1);
+    ProbeApp app(x());
+    cap_address_space(app, x());
+    TempDir folder;
+    const auto file = folder.write("lines.txt", text);
+    const auto joined_file = folder.write("joined.txt", joined);
+    ASSERT_TRUE(paste_into_input_box(app, x(), file, text));
+
+    const auto before = app.frames_drawn();
+    click_into_input(app, x());  // into the first line
+    ASSERT_TRUE(app.wait_for_frames(before, 3));
+    for (int round = 0; round < 16 && app.process().running(); ++round) {
+        app.press_key("End");
+        app.press_key("Delete");
+    }
+    ASSERT_TRUE(app.process().running()) << "the program died";
+    EXPECT_TRUE(wait_for_record(
+        app, [&](const WidgetRecordList& widgets) { return input_text(widgets) == joined; }))
+        << "line feeds left: " << std::ranges::count(input_text(app.widgets()).value_or(""), '\n');
+    EXPECT_TRUE(shows_digest_of_input(app, sha256sum_of(x(), joined_file)));
 }
 
 }  // namespace

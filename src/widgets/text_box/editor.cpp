@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "widgets/clipboard.hpp"
+#include "widgets/text_box/box_memory.hpp"
 #include "widgets/text_box/utf8_text.hpp"
 
 namespace hashgen {
@@ -97,6 +98,14 @@ std::vector<ImWchar> take_typed_characters(ImGuiID id) {
     return typed;
 }
 
+// A surrogate code point has no UTF-8 form, but the toolkit would encode a
+// typed one (a platform may hand one over alone) as if it had.
+bool is_surrogate(unsigned int c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+constexpr ImWchar kReplacementCharacter = 0xFFFD;
+
 std::string utf8_of(const std::vector<ImWchar>& typed, bool multiline, bool shift) {
     std::string text;
     for (const ImWchar c : typed) {
@@ -106,7 +115,7 @@ std::string utf8_of(const std::vector<ImWchar>& typed, bool multiline, bool shif
             continue;
         }
         char encoded[5] = {};
-        ImTextCharToUtf8(encoded, static_cast<unsigned int>(c));
+        ImTextCharToUtf8(encoded, is_surrogate(c) ? kReplacementCharacter : c);
         text += encoded;
     }
     return text;
@@ -137,25 +146,16 @@ bool paste_makes_line_too_long(std::string_view text, std::size_t from, std::siz
 
 // What one call needs inside the toolkit's callback.
 struct Edit {
-    std::string_view field;  // the field as the frame began
-    std::string_view shown;  // what the box was given for it
     Clipboard* clipboard;
+    bool multiline;
     Shortcut shortcut;
-    std::optional<std::string> pasted;  // the clipboard's text, shown form, for Paste
+    std::optional<std::string> pasted;  // the clipboard's text, made showable, for Paste
     std::string typed;                  // characters this layer types in
     bool inserted = false;              // text went in past the toolkit's undo history
+    // The edit gave the text a line too long for the editor: the text it
+    // made, taken out of the editor.
+    std::optional<std::string> let_go_with;
 };
-
-// The field's bytes behind shown bytes [begin, end) of the box.
-std::string field_bytes(const Edit& edit, std::string_view buffer, int begin, int end) {
-    const auto from = static_cast<std::size_t>(begin);
-    const auto to = static_cast<std::size_t>(end);
-    if (buffer != edit.shown) {
-        return std::string(buffer.substr(from, to - from));
-    }
-    const std::size_t field_from = field_offset(edit.field, from);
-    return std::string(edit.field.substr(field_from, field_offset(edit.field, to) - field_from));
-}
 
 void replace_selection(ImGuiInputTextCallbackData& data, std::string_view text) {
     if (data.HasSelection()) {
@@ -170,29 +170,42 @@ void replace_selection(ImGuiInputTextCallbackData& data, std::string_view text) 
     }
 }
 
+std::string selected_bytes(const ImGuiInputTextCallbackData& data) {
+    const int from = std::min(data.SelectionStart, data.SelectionEnd);
+    const int to = std::max(data.SelectionStart, data.SelectionEnd);
+    return std::string(data.Buf + from, static_cast<std::size_t>(to - from));
+}
+
 int on_box_event(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+        if (is_surrogate(data->EventChar)) {
+            data->EventChar = kReplacementCharacter;
+        }
+        return 0;
+    }
     Edit& edit = *static_cast<Edit*>(data->UserData);
-    const std::string_view buffer(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    const int from = std::min(data->SelectionStart, data->SelectionEnd);
-    const int to = std::max(data->SelectionStart, data->SelectionEnd);
+    // The toolkit's own edits of this frame (keys, typing, undo) come as an
+    // edit event; this layer's follow here.
+    bool edited = data->EventFlag == ImGuiInputTextFlags_CallbackEdit;
     switch (edit.shortcut) {
         case Shortcut::None:
             break;
         case Shortcut::Copy:
-            if (from < to && edit.clipboard != nullptr) {
-                edit.clipboard->put_text(field_bytes(edit, buffer, from, to));
+            if (data->HasSelection() && edit.clipboard != nullptr) {
+                edit.clipboard->put_text(selected_bytes(*data));
             }
             break;
         case Shortcut::Cut:
-            if (from < to && edit.clipboard != nullptr &&
-                edit.clipboard->put_text(field_bytes(edit, buffer, from, to))) {
+            if (data->HasSelection() && edit.clipboard != nullptr &&
+                edit.clipboard->put_text(selected_bytes(*data))) {
                 replace_selection(*data, {});
+                edited = true;
             }
             break;
         case Shortcut::Paste:
             if (edit.pasted) {
                 replace_selection(*data, *edit.pasted);
-                edit.inserted = true;
+                edit.inserted = edited = true;
             }
             break;
     }
@@ -200,7 +213,14 @@ int on_box_event(ImGuiInputTextCallbackData* data) {
     if (!edit.typed.empty()) {
         replace_selection(*data, edit.typed);
         edit.typed.clear();
-        edit.inserted = true;
+        edit.inserted = edited = true;
+    }
+    // Checked before the toolkit draws the text: the editor is emptied and
+    // never draws the long line.
+    const std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    if (edited && has_line_too_long_to_edit(text, edit.multiline)) {
+        edit.let_go_with = std::string(text);
+        data->DeleteChars(0, data->BufTextLen);
     }
     return 0;
 }
@@ -209,12 +229,12 @@ int on_box_event(ImGuiInputTextCallbackData* data) {
 // frame, which would undo a change made elsewhere (a digest arriving from the
 // file worker while the user's cursor is in the output box). Let go of the box
 // when the field no longer holds what the box last wrote.
-void release_box_if_changed_elsewhere(ImGuiID id, std::string_view shown) {
+void release_box_if_changed_elsewhere(ImGuiID id, std::string_view field) {
     if (ImGui::GetActiveID() != id) {
         return;
     }
     const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
-    if (state != nullptr && state->TextA.Data != nullptr && shown != state->TextA.Data) {
+    if (state != nullptr && state->TextA.Data != nullptr && field != state->TextA.Data) {
         ImGui::ClearActiveID();
     }
 }
@@ -230,11 +250,24 @@ void forget_undo_history(ImGuiID id) {
     }
 }
 
+// The toolkit keeps the undo history of the box edited last when that box
+// is focused again, even if its text was changed meanwhile (Paste, a new
+// digest, a text too long for the editor); its steps would then be undone at
+// places of another text, past its end. Whether that is so for box `id`,
+// before it is drawn.
+bool keeps_history_of_another_text(ImGuiID id, std::string_view field) {
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+    if (state == nullptr || ImGui::GetActiveID() == id) {
+        return false;
+    }
+    return !state->TextAIsValid || state->TextA.Data == nullptr ||
+           std::string_view(state->TextA.Data, static_cast<std::size_t>(state->CurLenA)) != field;
+}
+
 // A paste that gives the box a line too long for the editor goes into the
 // field here, in place of the box's selection, and the box lets go: the
-// editor never draws such a line. False when the paste is for the editor.
-bool paste_past_editor(ImGuiID id, std::string& field, bool showable, std::string_view text,
-                       bool multiline, std::string_view pasted) {
+// editor never holds such a line. False when the paste is for the editor.
+bool paste_past_editor(ImGuiID id, std::string& field, bool multiline, std::string_view pasted) {
     const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
     if (state == nullptr || state->TextW.Data == nullptr) {
         return false;
@@ -252,12 +285,11 @@ bool paste_past_editor(ImGuiID id, std::string& field, bool showable, std::strin
     };
     const std::size_t from = bytes_before(selection ? select_from : cursor);
     const std::size_t to = bytes_before(selection ? select_to : cursor);
-    if (to > text.size() || !paste_makes_line_too_long(text, from, to, pasted, multiline)) {
+    if (to > field.size() || !paste_makes_line_too_long(field, from, to, pasted, multiline)) {
         return false;
     }
-    const std::size_t field_from = showable ? from : field_offset(field, from);
-    const std::size_t field_to = showable ? to : field_offset(field, to);
-    field.replace(field_from, field_to - field_from, pasted);
+    field.replace(from, to - from, pasted);
+    forget_undo_history(id);
     ImGui::ClearActiveID();
     return true;
 }
@@ -293,45 +325,64 @@ EditOutcome edit_text_box(const char* label, std::string& field, bool multiline,
     // `clipboard` instead.
     const ImGuiIO& io = ImGui::GetIO();
     const ImGuiID id = ImGui::GetID(label);
-    // Text the box cannot hold as it is (ill-formed UTF-8, NUL) is edited as
-    // its shown form; the field takes only the user's changes back.
-    const bool showable = is_showable_utf8(field);
-    std::string shown = showable ? std::string() : showable_utf8(field);
-    std::string& text = showable ? field : shown;
-    const std::string before = showable ? std::string() : shown;
-    release_box_if_changed_elsewhere(id, text);
+    make_showable(field);
+    release_box_if_changed_elsewhere(id, field);
+    const bool stale_history = keeps_history_of_another_text(id, field);
 
     const auto [shortcut, key_index] = pressed_shortcut(id);
     std::optional<std::string> pasted;
     if (shortcut == Shortcut::Paste && clipboard != nullptr) {
         if (const std::optional<std::string> offered = clipboard->get_text()) {
             pasted = showable_utf8(*offered);
-            if (paste_past_editor(id, field, showable, text, multiline, *pasted)) {
-                return EditOutcome::LeftEditor;
+            if (paste_past_editor(id, field, multiline, *pasted)) {
+                return EditOutcome::LeftBefore;
             }
         }
     }
-    Edit edit{field,
-              showable ? std::string_view(field) : std::string_view(before),
-              clipboard,
+    Edit edit{clipboard,
+              multiline,
               shortcut,
               std::move(pasted),
-              utf8_of(take_typed_characters(id), multiline, io.KeyShift)};
-    bool changed = false;
+              utf8_of(take_typed_characters(id), multiline, io.KeyShift),
+              false,
+              std::nullopt};
     {
         const HiddenKeyPress hidden(key_index);
-        const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
-        changed = multiline
-                      ? ImGui::InputTextMultiline(label, &text, size, flags, on_box_event, &edit)
-                      : ImGui::InputText(label, &text, flags, on_box_event, &edit);
+        const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways |
+                                          ImGuiInputTextFlags_CallbackEdit |
+                                          ImGuiInputTextFlags_CallbackCharFilter;
+        if (multiline) {
+            ImGui::InputTextMultiline(label, &field, size, flags, on_box_event, &edit);
+        } else {
+            ImGui::InputText(label, &field, flags, on_box_event, &edit);
+        }
     }
-    if (edit.inserted) {
+    if (edit.let_go_with) {
+        field = std::move(*edit.let_go_with);
+        forget_undo_history(id);
+        ImGui::ClearActiveID();
+        return EditOutcome::LeftAfter;
+    }
+    if (edit.inserted || (stale_history && ImGui::GetActiveID() == id)) {
         forget_undo_history(id);
     }
-    if (changed && !showable) {
-        field = apply_shown_edit(field, before, shown);
-    }
     return EditOutcome::Drawn;
+}
+
+void place_pending_cursor(ImGuiID id) {
+    const std::optional<int> cursor = std::exchange(box_memory(id).pending_cursor, std::nullopt);
+    ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+    if (!cursor || ImGui::GetActiveID() != id || state == nullptr) {
+        return;
+    }
+    const int at = std::min(*cursor, state->CurLenW);
+    state->Stb.cursor = state->Stb.select_start = state->Stb.select_end = at;
+    state->Stb.has_preferred_x = 0;
+    state->CursorFollow = true;
+    state->CursorAnimReset();
+    // A click's button may still be down: moving it before the release must
+    // not select from the editor's idea of where the click was.
+    state->SelectedAllMouseLock = ImGui::GetIO().MouseDown[0];
 }
 
 }  // namespace hashgen

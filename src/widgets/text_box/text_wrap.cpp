@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace hashgen {
@@ -23,6 +24,16 @@ TextMetrics::Units TextMetrics::units(float pixels) {
 }
 
 std::size_t TextMetrics::next_wide(const char* at, const char* end, Units& advance) const {
+    if (last_length_ > 0 && static_cast<std::size_t>(end - at) >= last_length_) {
+        std::size_t same = 0;
+        while (same < last_length_ && at[same] == last_bytes_[same]) {
+            ++same;
+        }
+        if (same == last_length_) {
+            advance = last_advance_;
+            return last_length_;
+        }
+    }
     unsigned int c = 0;
     // The toolkit's own decoder, so offsets fall where its editor's do.
     const int decoded = ImTextCharFromUtf8(&c, at, end);
@@ -30,7 +41,13 @@ std::size_t TextMetrics::next_wide(const char* at, const char* end, Units& advan
     advance = units(
         (static_cast<int>(c) < advances.Size ? advances.Data[c] : font_.FallbackAdvanceX) * scale_);
     last_wide_ = c;
-    return decoded > 0 ? static_cast<std::size_t>(decoded) : 1;
+    const std::size_t length = decoded > 0 ? static_cast<std::size_t>(decoded) : 1;
+    // Kept only when well formed: how much of an ill-formed sequence the
+    // decoder takes depends on the bytes after it.
+    last_length_ = c != IM_UNICODE_CODEPOINT_INVALID ? length : 0;
+    std::memcpy(last_bytes_.data(), at, last_length_);
+    last_advance_ = advance;
+    return length;
 }
 
 void continue_wrap(const TextMetrics& metrics, std::string_view text, float width,
@@ -88,11 +105,26 @@ void continue_wrap(const TextMetrics& metrics, std::string_view text, float widt
         }
         TextMetrics::Units advance = 0;
         const std::size_t length = metrics.next(begin + at, end, advance);
+        // How many copies of this character follow it at once (before
+        // `stop`, as one step at a time would go): a long run of one blank
+        // or one character without width is passed in one go.
+        const auto repeats = [&] {
+            const char* const character = begin + at;
+            std::size_t next = at + length;
+            std::size_t count = 0;
+            while (next < stop && text.size() - next >= length &&
+                   std::equal(character, character + length, begin + next)) {
+                next += length;
+                ++count;
+            }
+            return count;
+        };
         if (c == ' ' || c == '\t' || (length > 1 && metrics.last_wide() == 0x3000)) {
             // Blanks never break a line: they hang past its end.
-            line_width += advance;
+            const std::size_t count = 1 + repeats();
+            line_width += advance * count;
             after_blank = true;
-            at += length;
+            at += length * count;
             continue;
         }
         if (after_blank) {
@@ -116,9 +148,13 @@ void continue_wrap(const TextMetrics& metrics, std::string_view text, float widt
                 break;
             }
         }
+        // A character without width, placed: the checks above leave its line
+        // no wider than the box, so copies of it that follow add nothing and
+        // cannot break the line either.
+        const std::size_t count = advance == 0 ? 1 + repeats() : 1;
         line_width += advance;
         word_width += advance;
-        at += length;
+        at += length * count;
     }
     progress.at = at;
     progress.word_start = word_start;
@@ -145,6 +181,24 @@ std::string_view visual_line(std::string_view text, const std::vector<std::size_
         --end;
     }
     return text.substr(begin, end - begin);
+}
+
+DrawnPart drawn_part(const TextMetrics& metrics, std::string_view line, float width) {
+    const char* const end = line.data() + line.size();
+    const float limit = width * TextMetrics::kUnitsPerPixel;
+    const std::size_t bytes = std::min(line.size(), kMaxDrawnLineBytes);
+    TextMetrics::Units units = 0;
+    std::size_t at = 0;
+    while (at < bytes && static_cast<float>(units) <= limit) {
+        TextMetrics::Units advance = 0;
+        const std::size_t length = metrics.next(line.data() + at, end, advance);
+        if (at + length > bytes) {
+            break;  // whole characters only
+        }
+        units += advance;
+        at += length;
+    }
+    return {line.substr(0, at), TextMetrics::pixels(units)};
 }
 
 std::size_t offset_in_line(const TextMetrics& metrics, std::string_view line, float x) {

@@ -48,7 +48,12 @@ class TextMetrics {
     const ImFont& font_;
     float scale_;
     std::array<Units, 128> ascii_{};  // the common case without a lookup
+    // The last character decoded, kept: long runs of one character (blanks,
+    // combining marks) then cost a comparison each.
     mutable unsigned int last_wide_ = 0;
+    mutable std::array<char, 4> last_bytes_{};
+    mutable std::size_t last_length_ = 0;
+    mutable Units last_advance_ = 0;
 };
 
 // A layout in progress, so a long text can be laid out a piece per frame.
@@ -78,6 +83,22 @@ std::vector<std::size_t> wrap_line_starts(const TextMetrics& metrics, std::strin
 // The bytes of visual line `line` to draw: without its closing line feed.
 std::string_view visual_line(std::string_view text, const std::vector<std::size_t>& starts,
                              std::size_t line);
+
+// Runs that never end a visual line (blanks hang past its end, zero-width
+// characters such as combining marks add nothing to its width) can make one
+// as long as the text. The toolkit's drawing reserves memory for every byte
+// it is given, so a line is drawn only as far as a box shows it: to the first
+// character that reaches past `width` (included, the box's edge cuts it) and
+// never more than this many bytes (far more than a box a few hundred pixels
+// wide shows of visible characters).
+inline constexpr std::size_t kMaxDrawnLineBytes = 4096;
+
+struct DrawnPart {
+    std::string_view text;  // a prefix of the line, whole characters
+    float width = 0.0f;     // in pixels
+};
+
+DrawnPart drawn_part(const TextMetrics& metrics, std::string_view line, float width);
 
 // The byte offset in `line` closest to `x` (from the line's left edge).
 std::size_t offset_in_line(const TextMetrics& metrics, std::string_view line, float x);

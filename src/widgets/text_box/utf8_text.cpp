@@ -58,16 +58,28 @@ Sequence sequence_at(std::string_view bytes, std::size_t at) {
     return {matched, matched == length};
 }
 
-// The length of the ASCII run (no NUL) from `at`, eight bytes at a time.
+// The length of the ASCII run (no NUL) from `at`: 32 bytes at a time (the
+// boxes check their whole text every frame they are edited), then 8, then 1.
 std::size_t ascii_run(std::string_view bytes, std::size_t at) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    // Non-zero when a byte of the word has its high bit set or is zero.
+    const auto stops = [](std::uint64_t word) {
+        return (word & kHigh) | ((word - kOnes) & ~word & kHigh);
+    };
     std::size_t end = at;
+    while (end + 32 <= bytes.size()) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes.data() + end, sizeof words);
+        if ((stops(words[0]) | stops(words[1]) | stops(words[2]) | stops(words[3])) != 0) {
+            break;
+        }
+        end += 32;
+    }
     while (end + 8 <= bytes.size()) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes.data() + end, 8);
-        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        // Stop at a byte with its high bit set or at a zero byte.
-        if ((word & kHigh) != 0 || ((word - kOnes) & ~word & kHigh) != 0) {
+        if (stops(word) != 0) {
             break;
         }
         end += 8;
@@ -83,9 +95,10 @@ std::size_t ascii_run(std::string_view bytes, std::size_t at) {
 bool is_showable_utf8(std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
-        at += ascii_run(bytes, at);
-        if (at == bytes.size()) {
-            break;
+        const auto byte = static_cast<std::uint8_t>(bytes[at]);
+        if (byte != 0 && byte < 0x80) {
+            at += ascii_run(bytes, at);
+            continue;
         }
         const Sequence sequence = sequence_at(bytes, at);
         if (!sequence.valid) {
@@ -114,55 +127,12 @@ std::string showable_utf8(std::string_view bytes) {
     return shown;
 }
 
-std::size_t field_offset(std::string_view field, std::size_t shown_offset) {
-    std::size_t at = 0;
-    std::size_t shown = 0;
-    while (shown < shown_offset && at < field.size()) {
-        const std::size_t run = std::min(ascii_run(field, at), shown_offset - shown);
-        at += run;
-        shown += run;
-        if (shown >= shown_offset || at == field.size()) {
-            break;
-        }
-        const Sequence sequence = sequence_at(field, at);
-        at += sequence.length;
-        shown += sequence.valid ? sequence.length : kReplacement.size();
+bool make_showable(std::string& text) {
+    if (is_showable_utf8(text)) {
+        return false;
     }
-    return at;
-}
-
-std::string apply_shown_edit(std::string_view field, std::string_view shown_before,
-                             std::string_view shown_after) {
-    const auto is_continuation = [](char c) {
-        return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80;
-    };
-    const std::size_t limit = std::min(shown_before.size(), shown_after.size());
-    std::size_t prefix = static_cast<std::size_t>(
-        std::mismatch(shown_before.begin(),
-                      shown_before.begin() + static_cast<std::ptrdiff_t>(limit),
-                      shown_after.begin())
-            .first -
-        shown_before.begin());
-    // Whole characters only: both texts are well-formed UTF-8.
-    while (prefix > 0 && prefix < shown_before.size() && is_continuation(shown_before[prefix])) {
-        --prefix;
-    }
-    std::size_t suffix = 0;
-    while (suffix < limit - prefix && shown_before[shown_before.size() - 1 - suffix] ==
-                                          shown_after[shown_after.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    while (suffix > 0 && is_continuation(shown_before[shown_before.size() - suffix])) {
-        --suffix;
-    }
-    const std::size_t kept_head = field_offset(field, prefix);
-    const std::size_t kept_tail = field_offset(field, shown_before.size() - suffix);
-    std::string edited;
-    edited.reserve(kept_head + (shown_after.size() - prefix - suffix) + (field.size() - kept_tail));
-    edited.append(field.substr(0, kept_head));
-    edited.append(shown_after.substr(prefix, shown_after.size() - prefix - suffix));
-    edited.append(field.substr(kept_tail));
-    return edited;
+    text = showable_utf8(text);
+    return true;
 }
 
 }  // namespace hashgen

@@ -11,8 +11,9 @@
 #include <utility>
 
 #include "widgets/missing_glyphs.hpp"
+#include "widgets/text_box/box_memory.hpp"
 #include "widgets/text_box/text_wrap.hpp"
-#include "widgets/text_box/wrap_layout_store.hpp"
+#include "widgets/text_box/utf8_text.hpp"
 
 namespace hashgen {
 
@@ -58,30 +59,26 @@ std::size_t visible_line_count(ImVec2 frame_size, const ImGuiStyle& style, float
 
 // Starts the layout anew when the text, the font or the box changed since
 // the last frame (noticing that costs one pass over the text for its
-// fingerprint), then lays out the next piece if it is not finished.
-void refresh(WrapLayout& layout, std::string_view text, ImVec2 frame_size) {
+// fingerprint), then lays out the next piece if it is not finished. A
+// changed text that the box cannot show as it is is made showable first.
+void refresh(WrapLayout& layout, std::string& text, ImVec2 frame_size) {
     ImGuiContext& g = *GImGui;
     const ImFont* font = g.Font;
     const TextMetrics metrics(*font, g.FontSize);
-    const std::uint64_t text_fingerprint = fingerprint(text);
-    if (layout.text_size != text.size() || layout.text_fingerprint != text_fingerprint ||
-        layout.font != font || layout.font_size != g.FontSize ||
+    std::uint64_t text_fingerprint = fingerprint(text);
+    const bool text_changed =
+        layout.text_size != text.size() || layout.text_fingerprint != text_fingerprint;
+    if (text_changed && make_showable(text)) {
+        text_fingerprint = fingerprint(text);
+    }
+    const ImGuiStyle& style = g.Style;
+    if (text_changed || layout.font != font || layout.font_size != g.FontSize ||
         layout.glyph_count != font->Glyphs.Size ||
         layout.glyph_surface != font->MetricsTotalSurface || layout.frame_size.x != frame_size.x ||
         layout.frame_size.y != frame_size.y) {
-        const ImGuiStyle& style = g.Style;
-        const std::size_t visible = visible_line_count(frame_size, style, g.FontSize);
-        // Without a scrollbar first; a text taller than the box is laid out
-        // again beside one.
         layout.wrap_width = frame_size.x - 2.0f * style.FramePadding.x;
         layout.progress = WrapProgress{};
-        continue_wrap(metrics, text, layout.wrap_width, layout.progress, text.size(), visible + 1);
-        layout.scrollbar = layout.progress.line_starts.size() > visible;
-        if (layout.scrollbar) {
-            layout.wrap_width -= style.ScrollbarSize;
-            layout.progress = WrapProgress{};
-            layout.progress.line_starts.reserve(text.size() / 40 + 1);
-        }
+        layout.scrollbar.reset();
         layout.longest_line = longest_line(text);
         layout.text_size = text.size();
         layout.text_fingerprint = text_fingerprint;
@@ -90,6 +87,24 @@ void refresh(WrapLayout& layout, std::string_view text, ImVec2 frame_size) {
         layout.glyph_count = font->Glyphs.Size;
         layout.glyph_surface = font->MetricsTotalSurface;
         layout.frame_size = frame_size;
+    }
+    if (!layout.scrollbar) {
+        // Without a scrollbar first, a piece per frame like the rest, until
+        // the text is known to be taller than the box (then it is laid out
+        // again beside one) or not.
+        const std::size_t visible = visible_line_count(frame_size, style, g.FontSize);
+        continue_wrap(metrics, text, layout.wrap_width, layout.progress, kWrapBytesPerFrame,
+                      visible + 1);
+        if (layout.progress.line_starts.size() > visible) {
+            layout.scrollbar = true;
+            layout.wrap_width -= style.ScrollbarSize;
+            layout.progress = WrapProgress{};
+            layout.progress.line_starts.reserve(text.size() / 40 + 1);
+        } else if (layout.progress.at >= text.size()) {
+            layout.scrollbar = false;
+        } else {
+            return;  // this frame's piece is laid out
+        }
     }
     if (layout.progress.at < text.size()) {
         continue_wrap(metrics, text, layout.wrap_width, layout.progress, kWrapBytesPerFrame,
@@ -112,7 +127,7 @@ float content_lines(const WrapLayout& layout) {
 
 WrappedTextView::WrappedTextView(const char* label, ImVec2 size) : label_(label), size_(size) {}
 
-bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines,
+bool WrappedTextView::draw(std::string& text, std::vector<WidgetLine>* lines,
                            MissingGlyphs* missing) {
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -120,8 +135,8 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
         return true;
     }
     id_ = window->GetID(label_);
-    WrapLayout& layout = wrap_layout_of(id_);
-    layout.drawn_frame = g.FrameCount;
+    BoxMemory& memory = box_memory(id_);
+    WrapLayout& layout = memory.layout;
     if (g.ActiveId == id_) {
         return false;  // being edited
     }
@@ -131,10 +146,10 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
     refresh(layout, text, frame_size);
     const bool editable = layout.longest_line <= kMaxEditableLineBytes;
     if (!editable) {
-        layout.pending_cursor.reset();
+        memory.pending_cursor.reset();
     }
     const bool handed_over = g.NavActivateInputId == id_ || g.NavActivateId == id_;
-    if (editable && (layout.pending_cursor || handed_over)) {
+    if (editable && (memory.pending_cursor || handed_over)) {
         return false;
     }
 
@@ -156,8 +171,9 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     const std::string child_label = std::string(label_) + "/wrapped";
     const ImGuiWindowFlags flags =
-        ImGuiWindowFlags_NoMove | (layout.scrollbar ? ImGuiWindowFlags_AlwaysVerticalScrollbar
-                                                    : ImGuiWindowFlags_NoScrollbar);
+        ImGuiWindowFlags_NoMove |
+        (layout.scrollbar.value_or(false) ? ImGuiWindowFlags_AlwaysVerticalScrollbar
+                                          : ImGuiWindowFlags_NoScrollbar);
     const bool visible = ImGui::BeginChildEx(
         child_label.c_str(), window->GetID(child_label.c_str()), frame_size, true, flags);
     ImGui::PopStyleVar(3);
@@ -168,7 +184,7 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
         const std::vector<std::size_t>& starts = layout.progress.line_starts;
         const std::size_t line_count = starts.size();
         // What is laid out so far: its last line may go on further.
-        const std::string_view known = text.substr(0, layout.progress.at);
+        const std::string_view known = std::string_view(text).substr(0, layout.progress.at);
         const ImVec2 text_origin(child->DC.CursorPos.x + style.FramePadding.x,
                                  child->DC.CursorPos.y + style.FramePadding.y);
         // The content's height gives the scrollbar its range.
@@ -182,28 +198,25 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
         const std::size_t last = std::min(line_count, first + shown);
         ImDrawList* draw_list = child->DrawList;
         const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+        const TextMetrics metrics(*g.Font, g.FontSize);
+        // From the text's left edge to the child's right edge, where the
+        // toolkit clips what is drawn.
+        const float shown_width = child->ClipRect.Max.x - text_origin.x;
         for (std::size_t line = first; line < last; ++line) {
-            const std::string_view part = visual_line(known, starts, line);
+            const DrawnPart part =
+                drawn_part(metrics, visual_line(known, starts, line), shown_width);
             const ImVec2 at(text_origin.x, text_origin.y + static_cast<float>(line) * line_height);
             if (missing != nullptr) {
-                missing->note(part, *g.Font);
+                missing->note(part.text, *g.Font);
             }
-            if (!part.empty()) {
-                draw_list->AddText(g.Font, g.FontSize, at, colour, part.data(),
-                                   part.data() + part.size());
+            if (!part.text.empty()) {
+                draw_list->AddText(g.Font, g.FontSize, at, colour, part.text.data(),
+                                   part.text.data() + part.text.size());
             }
             if (lines != nullptr) {
-                const TextMetrics metrics(*g.Font, g.FontSize);
-                TextMetrics::Units units = 0;
-                for (std::size_t i = 0; i < part.size();) {
-                    TextMetrics::Units advance = 0;
-                    i += metrics.next(part.data() + i, part.data() + part.size(), advance);
-                    units += advance;
-                }
-                const float width = TextMetrics::pixels(units);
                 lines->push_back(
-                    {std::string(part),
-                     {at.x - window->Pos.x, at.y - window->Pos.y, width, line_height}});
+                    {std::string(part.text),
+                     {at.x - window->Pos.x, at.y - window->Pos.y, part.width, line_height}});
             }
         }
 
@@ -218,7 +231,7 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
                     starts[line] + offset_in_line(TextMetrics(*g.Font, g.FontSize), part,
                                                   g.IO.MousePos.x - text_origin.x);
                 // The editor counts characters as the toolkit decodes them.
-                layout.pending_cursor = ImTextCountCharsFromUtf8(text.data(), text.data() + offset);
+                memory.pending_cursor = ImTextCountCharsFromUtf8(text.data(), text.data() + offset);
                 g.NavNextActivateId = id_;
                 g.NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
             }
@@ -231,20 +244,7 @@ bool WrappedTextView::draw(std::string_view text, std::vector<WidgetLine>* lines
 }
 
 void WrappedTextView::after_editor() {
-    WrapLayout& layout = wrap_layout_of(id_);
-    const std::optional<int> cursor = std::exchange(layout.pending_cursor, std::nullopt);
-    ImGuiInputTextState* state = ImGui::GetInputTextState(id_);
-    if (!cursor || ImGui::GetActiveID() != id_ || state == nullptr) {
-        return;
-    }
-    const int at = std::min(*cursor, state->CurLenW);
-    state->Stb.cursor = state->Stb.select_start = state->Stb.select_end = at;
-    state->Stb.has_preferred_x = 0;
-    state->CursorFollow = true;
-    state->CursorAnimReset();
-    // The button is still down: moving it before the release must not select
-    // from the editor's idea of where the click was.
-    state->SelectedAllMouseLock = ImGui::GetIO().MouseDown[0];
+    place_pending_cursor(id_);
 }
 
 }  // namespace hashgen

@@ -72,13 +72,13 @@ bool choose_in_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_w
     }
     // GTK handles the keys in order: the location field that ctrl+l opens
     // has the keyboard before the first typed character arrives.
-    press_key(x, "ctrl+l");
+    tap_key(x, "ctrl+l");
     run_command({"xdotool", "type", "--delay", "5", file.string()}, x.environment());
     // GTK ignores a Return that comes while it is still completing the typed
     // path (most first presses here): while the dialog stays, Return is
     // pressed again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        press_key(x, "Return");
+        tap_key(x, "Return");
         if (wait_until([&] { return !dialog_window(x, pid, main_window); }, 500ms, 20ms)) {
             return true;
         }
@@ -113,7 +113,7 @@ bool cancel_file_dialog(const XvfbSession& x, pid_t pid, unsigned long main_wind
     if (!wait_for_dialog(x, pid, main_window)) {
         return false;
     }
-    press_key(x, "Escape");
+    tap_key(x, "Escape");
     return wait_for_dialog_gone(x, pid, main_window);
 }
 

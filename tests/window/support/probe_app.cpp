@@ -31,13 +31,9 @@ std::filesystem::path frame_count_file(const TempDir& folder) {
 
 }  // namespace
 
-ProbeApp::ProbeApp(const XvfbSession& x, bool count_frames,
-                   const std::optional<Environment>& environment)
-    : x_(x) {
-    std::vector<std::string> argv{probe_path().string(), record_file(folder_).string()};
-    if (count_frames) {
-        argv.push_back(frame_count_file(folder_).string());
-    }
+ProbeApp::ProbeApp(const XvfbSession& x, const std::optional<Environment>& environment) : x_(x) {
+    const std::vector<std::string> argv{probe_path().string(), record_file(folder_).string(),
+                                        frame_count_file(folder_).string()};
     process_ = std::make_unique<ChildProcess>(argv, environment.value_or(x.environment()),
                                               folder_.path() / "stdout.txt",
                                               folder_.path() / "stderr.txt");
@@ -77,6 +73,35 @@ std::optional<std::uint64_t> ProbeApp::frames_drawn() const {
         return frames;
     }
     return std::nullopt;
+}
+
+bool ProbeApp::wait_for_frames(std::optional<std::uint64_t> since, std::uint64_t more,
+                               std::chrono::milliseconds timeout) const {
+    const std::uint64_t target = since.value_or(0) + more;
+    return wait_until([&] { return frames_drawn().value_or(0) >= target; }, timeout, 2ms);
+}
+
+void ProbeApp::press_key(const std::string& keys) {
+    const auto before = frames_drawn();
+    run_command({"xdotool", "keydown", keys}, x_.environment());
+    // A key the window does not get draws no frame: release it anyway.
+    wait_for_frames(before, 2, std::chrono::seconds(2));
+    run_command({"xdotool", "keyup", keys}, x_.environment());
+}
+
+void ProbeApp::move_pointer_away() {
+    const ScreenRect window = client_rect();
+    const std::string corner_x = std::to_string(window.x + window.width - 10);
+    const std::string corner_y = std::to_string(window.y + window.height - 10);
+    // A pointer already there moves nothing and draws no frame.
+    const std::string location =
+        run_command({"xdotool", "getmouselocation", "--shell"}, x_.environment()).output;
+    if (location.find("X=" + corner_x + "\nY=" + corner_y + "\n") != std::string::npos) {
+        return;
+    }
+    const auto before = frames_drawn();
+    run_command({"xdotool", "mousemove", corner_x, corner_y}, x_.environment());
+    wait_for_frames(before, 2, std::chrono::seconds(2));
 }
 
 bool ProbeApp::wait_for(const std::function<bool(const WidgetRecordList&)>& condition,

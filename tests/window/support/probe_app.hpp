@@ -26,10 +26,9 @@ std::filesystem::path probe_path();    // the program with the window probe
 class ProbeApp {
   public:
     // Starts the probe and waits for its window and first frame; throws
-    // std::runtime_error when they do not come. With count_frames the probe
-    // also reports how many frames it has drawn (frames_drawn).
+    // std::runtime_error when they do not come.
     // environment: the probe's whole environment (the session's when absent).
-    explicit ProbeApp(const XvfbSession& x, bool count_frames = false,
+    explicit ProbeApp(const XvfbSession& x,
                       const std::optional<test_support::Environment>& environment = std::nullopt);
 
     test_support::ChildProcess& process() { return *process_; }
@@ -43,8 +42,22 @@ class ProbeApp {
     bool wait_for(const std::function<bool(const WidgetRecordList&)>& condition,
                   std::chrono::milliseconds timeout = kWindowTimeout) const;
 
-    // Frames drawn so far, as last reported (about five times a second).
+    // Frames drawn so far, as the probe reports after every frame.
     std::optional<std::uint64_t> frames_drawn() const;
+    // Waits until `more` frames were drawn after the count `since` (read
+    // with frames_drawn before sending an event: two frames after it, one
+    // began after the event had arrived). False when they do not come within
+    // the timeout (the window draws nothing while idle).
+    bool wait_for_frames(std::optional<std::uint64_t> since, std::uint64_t more = 2,
+                         std::chrono::milliseconds timeout = kWindowTimeout) const;
+
+    // Presses and releases a key or chord ("Tab", "ctrl+v") in the window,
+    // the release after the press was drawn, so that the toolkit sees them
+    // in different frames.
+    void press_key(const std::string& keys);
+    // Moves the pointer to an empty corner of the window and waits until the
+    // window has drawn without anything hovered.
+    void move_pointer_away();
 
     // Clicks the middle of the n-th (from 0) widget of that kind and text in
     // the latest record.

@@ -74,10 +74,8 @@ void click_at(const XvfbSession& x, int screen_x, int screen_y) {
     run_command({"xdotool", "click", "1"}, x.environment());
 }
 
-void press_key(const XvfbSession& x, const std::string& keys) {
-    run_command({"xdotool", "keydown", keys}, x.environment());
-    std::this_thread::sleep_for(60ms);
-    run_command({"xdotool", "keyup", keys}, x.environment());
+void tap_key(const XvfbSession& x, const std::string& keys) {
+    run_command({"xdotool", "key", keys}, x.environment());
 }
 
 bool screenshot(const XvfbSession& x, const ScreenRect& area, const std::filesystem::path& png) {

@@ -31,9 +31,10 @@ std::string window_property(const XvfbSession& x, unsigned long window, const st
 // Moves the pointer there (screen coordinates) and clicks the left button.
 void click_at(const XvfbSession& x, int screen_x, int screen_y);
 
-// Presses and releases a key or chord ("Tab", "ctrl+v") with a short hold,
-// so the press and the release land in different frames.
-void press_key(const XvfbSession& x, const std::string& keys);
+// Presses and releases a key or chord ("Tab", "ctrl+v") at once, for the
+// file dialog and other programs' windows. The program's own window needs
+// the release in a later frame than the press: ProbeApp::press_key.
+void tap_key(const XvfbSession& x, const std::string& keys);
 
 // Saves the screen area as a PNG file.
 bool screenshot(const XvfbSession& x, const ScreenRect& area, const std::filesystem::path& png);

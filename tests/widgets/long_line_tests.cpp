@@ -1,0 +1,286 @@
+// Lines too long for the toolkit's editor: the editor lets go of a box the
+// moment an edit would make one, a one-line box holding one can still be
+// emptied and replaced from the keyboard, and a line costs no more to draw
+// than what the box shows of it, whatever characters it is made of.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hashing/hash_algorithm.hpp"
+#include "support/headless_ui.hpp"
+#include "widgets/text_box/editor.hpp"
+
+namespace hashgen {
+namespace {
+
+using test_support::HeadlessUi;
+
+constexpr std::size_t kLimit = kMaxEditableLineBytes;
+
+// The most vertices any draw list has room for. The toolkit reserves room
+// for every byte of text it is asked to draw, and keeps the room from frame
+// to frame, so this is the most a frame of this context ever asked for.
+int reserved_vertices() {
+    const ImDrawData* data = ImGui::GetDrawData();
+    int most = 0;
+    for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) {
+        most = std::max(most, data->CmdLists[i]->VtxBuffer.Capacity);
+    }
+    return most;
+}
+
+std::string repeated(std::string_view piece, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + piece.size());
+    while (text.size() < bytes) {
+        text += piece;
+    }
+    return text;
+}
+
+// Clicks into a text box and puts the cursor at the start of its text.
+void focus_start(HeadlessUi& ui, std::string_view id) {
+    ui.frame();
+    ui.click_at(ui.must_find_text_box(id).rect);
+    ui.press_key(ImGuiKey_Home, true);
+}
+
+struct BlankRun {
+    const char* name;
+    std::string piece;
+};
+
+// Characters that never end a wrapped line: blanks hang past the line's end,
+// and the others add nothing to its width. "x" and 2 MiB of one of them is a
+// single visual line of 2 MiB.
+const std::vector<BlankRun> kRuns = {
+    {"spaces", " "},
+    {"tabs", "\t"},
+    {"ideographic spaces", "\u3000"},
+    {"carriage returns", "\r"},
+    {"combining marks", "\u0301"},
+    {"zero-width spaces", "\u200B"},
+};
+
+TEST(LongLineDrawing, RunsThatNeverEndALineCostNoMoreThanWhatIsInSight) {
+    for (const BlankRun& run : kRuns) {
+        const std::string text = "x" + repeated(run.piece, 2 << 20);
+        for (const bool clicked : {false, true}) {
+            HeadlessUi ui;
+            ui.state.input_text = text;
+            ui.frames(3);
+            if (clicked) {  // stays in the wrapped view: the line is too long to edit
+                ui.click_at(ui.must_find_text_box("input").rect);
+                ui.frame();
+            }
+            EXPECT_LT(reserved_vertices(), 100000) << run.name;
+            const WidgetRecord& box = ui.must_find_text_box("input");
+            ASSERT_FALSE(box.lines.empty()) << run.name;
+            EXPECT_TRUE(box.lines[0].text.starts_with("x")) << run.name;
+            std::size_t drawn = 0;
+            for (const WidgetLine& line : box.lines) {
+                drawn += line.text.size();
+            }
+            EXPECT_LE(drawn, 4096u) << run.name << ": bytes drawn";
+            EXPECT_TRUE(ui.state.input_text == text) << run.name;
+        }
+    }
+}
+
+struct JoinCase {
+    const char* name;
+    std::string field;
+    std::vector<ImGuiKey> keys;  // after Ctrl+Home
+    std::string typed;           // then typed, if anything
+    std::string made;            // the text the edit makes
+};
+
+// Joining lines, or typing at the end of a full one, makes a line the editor
+// cannot hold: the field takes exactly the text made, and the box goes to
+// the wrapped view at once; keys pressed after that go nowhere.
+TEST(EditorLineLimit, AnEditThatMakesALineTooLongLetsGoOfTheBox) {
+    const std::string a(700 * 1024, 'a');
+    const std::string b(700 * 1024, 'b');
+    const std::string full(kLimit, 'f');
+    const std::vector<JoinCase> cases = {
+        {"Delete at a line's end",
+         a + "\n" + b + "\nc",
+         {ImGuiKey_End, ImGuiKey_Delete},
+         "",
+         a + b + "\nc"},
+        {"Backspace at a line's start",
+         a + "\n" + b + "\nc",
+         {ImGuiKey_DownArrow, ImGuiKey_Home, ImGuiKey_Backspace},
+         "",
+         a + b + "\nc"},
+        {"typed at the end of a full line", full + "\nc", {ImGuiKey_End}, "z", full + "z\nc"},
+    };
+    for (const JoinCase& test : cases) {
+        HeadlessUi ui;
+        ui.state.input_text = test.field;
+        focus_start(ui, "input");
+        ASSERT_NE(ImGui::GetActiveID(), 0u) << test.name;
+        for (std::size_t i = 0; i < test.keys.size(); ++i) {
+            ui.press_key(test.keys[i]);
+        }
+        if (!test.typed.empty()) {
+            ImGui::GetIO().AddInputCharactersUTF8(test.typed.c_str());
+            ui.frame();
+        }
+        EXPECT_TRUE(ui.state.input_text == test.made) << test.name;
+        EXPECT_EQ(ImGui::GetActiveID(), 0u) << test.name << ": the editor still has the box";
+        ui.frame();
+        EXPECT_FALSE(ui.must_find_text_box("input").lines.empty())
+            << test.name << ": not shown wrapped";
+        ui.press_key(ImGuiKey_Delete);
+        ui.press_key(ImGuiKey_Backspace);
+        EXPECT_TRUE(ui.state.input_text == test.made) << test.name;
+    }
+}
+
+TEST(EditorLineLimit, AOneLineBoxLetsGoOfATextTooLongButKeepsTheFocus) {
+    HeadlessUi ui;
+    const std::string full(kLimit, 'f');
+    ui.state.expected_hash = full;
+    focus_start(ui, "expected");
+    ui.press_key(ImGuiKey_End);
+    ImGui::GetIO().AddInputCharactersUTF8("z");
+    ui.frame();
+    EXPECT_TRUE(ui.state.expected_hash == full + "z");
+    ui.frame();
+    EXPECT_NE(ImGui::GetActiveID(), 0u);
+    // Emptied from the keyboard; the editor takes it back, with no history
+    // of the text it let go of.
+    ui.press_key(ImGuiKey_Delete);
+    EXPECT_EQ(ui.state.expected_hash, "");
+    ui.press_key(ImGuiKey_Z, true);
+    EXPECT_EQ(ui.state.expected_hash, "");
+    ImGui::GetIO().AddInputCharactersUTF8("ok");
+    ui.frame();
+    EXPECT_EQ(ui.state.expected_hash, "ok");
+}
+
+// The "Expected:" box after a paste of a line too long for the editor: the
+// box is focused with all of its text selected, and keys act on all of it.
+class LongLineBox : public testing::Test {
+  protected:
+    void SetUp() override {
+        ui.clipboard.contents = long_text;
+        focus_start(ui, "expected");
+        ui.press_key(ImGuiKey_V, true);
+        ASSERT_TRUE(ui.state.expected_hash == long_text);
+        ASSERT_NE(ImGui::GetActiveID(), 0u);
+    }
+
+    const std::string long_text = std::string(1536 * 1024, 'x');
+    HeadlessUi ui;
+};
+
+TEST_F(LongLineBox, CtrlAThenDeleteOrBackspaceEmptiesIt) {
+    for (const ImGuiKey key : {ImGuiKey_Delete, ImGuiKey_Backspace}) {
+        ui.press_key(ImGuiKey_A, true);
+        ui.press_key(key);
+        EXPECT_EQ(ui.state.expected_hash, "") << key;
+        // The editor has it now.
+        ImGui::GetIO().AddInputCharactersUTF8("typed");
+        ui.frame();
+        EXPECT_EQ(ui.state.expected_hash, "typed") << key;
+        ui.clipboard.contents = long_text;
+        ui.press_key(ImGuiKey_V, true);
+        ASSERT_TRUE(ui.state.expected_hash == "typed" + long_text) << key;
+    }
+}
+
+TEST_F(LongLineBox, APasteOrTypingReplacesIt) {
+    ui.clipboard.contents = "short";
+    ui.press_key(ImGuiKey_V, true);
+    EXPECT_EQ(ui.state.expected_hash, "short");
+    // The editor goes on with the cursor at the end.
+    ImGui::GetIO().AddInputCharactersUTF8("!");
+    ui.frame();
+    EXPECT_EQ(ui.state.expected_hash, "short!");
+
+    ui.clipboard.contents = long_text + "\u00E9";
+    ui.press_key(ImGuiKey_A, true);
+    ui.press_key(ImGuiKey_Insert, false, true);
+    EXPECT_TRUE(ui.state.expected_hash == long_text + "\u00E9");
+    ImGui::GetIO().AddInputCharactersUTF8("\u00FCber");
+    ui.frame();
+    EXPECT_EQ(ui.state.expected_hash, "\u00FCber");
+}
+
+TEST_F(LongLineBox, CopyAndCutTakeAllOfIt) {
+    ui.clipboard.contents.reset();
+    ui.press_key(ImGuiKey_C, true);
+    ASSERT_FALSE(ui.clipboard.puts.empty());
+    EXPECT_TRUE(ui.clipboard.puts.back() == long_text);
+    EXPECT_TRUE(ui.state.expected_hash == long_text);
+    ui.clipboard.refuse_puts = true;  // a cut the clipboard refuses removes nothing
+    ui.press_key(ImGuiKey_X, true);
+    EXPECT_TRUE(ui.state.expected_hash == long_text);
+    ui.clipboard.refuse_puts = false;
+    ui.press_key(ImGuiKey_Delete, false, true);
+    EXPECT_EQ(ui.state.expected_hash, "");
+    EXPECT_TRUE(ui.clipboard.contents == long_text);
+}
+
+TEST_F(LongLineBox, ItCanBeLeftAndFocusedAgainByClickOrTab) {
+    ASSERT_TRUE(ui.click("Compare Hash:"));
+    EXPECT_EQ(ImGui::GetActiveID(), 0u);
+    ImGui::GetIO().AddInputCharactersUTF8("lost");
+    ui.press_key(ImGuiKey_Delete);
+    EXPECT_TRUE(ui.state.expected_hash == long_text) << "changed while not focused";
+
+    ui.click_at(ui.must_find_text_box("expected").rect);
+    ImGui::GetIO().AddInputCharactersUTF8("q");
+    ui.frame();
+    EXPECT_EQ(ui.state.expected_hash, "q");
+    ui.frame();  // the editor takes the box over
+
+    ui.clipboard.contents = long_text;
+    ui.press_key(ImGuiKey_A, true);
+    ui.press_key(ImGuiKey_V, true);
+    ASSERT_TRUE(ui.state.expected_hash == long_text);
+    ui.press_key(ImGuiKey_Escape);
+    EXPECT_EQ(ImGui::GetActiveID(), 0u);
+    // Tab from the output box, the box before it.
+    ui.frame();
+    ui.click_at(ui.must_find_text_box("output").rect);
+    ui.press_key(ImGuiKey_Tab);
+    ui.press_key(ImGuiKey_Backspace);
+    EXPECT_EQ(ui.state.expected_hash, "");
+}
+
+TEST_F(LongLineBox, CompareChecksAgainstIt) {
+    ui.state.input_text = "abc";
+    ASSERT_TRUE(ui.click("SHA-256", WidgetKind::Button));
+    const std::string digest = ui.state.output_text;
+    ASSERT_EQ(digest.size(), 64u);
+    std::string upper = digest;
+    std::ranges::transform(upper, upper.begin(), [](char c) { return std::toupper(c); });
+    // Blanks around it do not count: a match, though too long for the editor.
+    ui.clipboard.contents = "  " + upper + std::string(2 << 20, ' ');
+    ui.click_at(ui.must_find_text_box("expected").rect);
+    ui.press_key(ImGuiKey_V, true);
+    ASSERT_GT(ui.state.expected_hash.size(), kLimit);
+    ASSERT_TRUE(ui.click("Compare", WidgetKind::Button));
+    EXPECT_EQ(ui.state.compare_result, true);
+    EXPECT_EQ(ui.state.status_message, "Hash comparison: MATCH");
+    EXPECT_TRUE(ui.find("\u2713 MATCH - Hashes are identical!", WidgetKind::Label));
+
+    ui.clipboard.contents = digest + std::string(kLimit, 'x');
+    ui.click_at(ui.must_find_text_box("expected").rect);
+    ui.press_key(ImGuiKey_V, true);
+    ASSERT_TRUE(ui.click("Compare", WidgetKind::Button));
+    EXPECT_EQ(ui.state.compare_result, false);
+    EXPECT_EQ(ui.state.status_message, "Hash comparison: NO MATCH");
+}
+
+}  // namespace
+}  // namespace hashgen
