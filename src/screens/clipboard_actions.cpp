@@ -1,5 +1,7 @@
 #include "screens/clipboard_actions.hpp"
 
+#include <utility>
+
 #include "widgets/text_box/utf8_text.hpp"
 
 namespace hashgen {
@@ -31,9 +33,11 @@ void paste_into_input(AppState& state, Clipboard& clipboard) {
     if (!text) {
         return;
     }
-    // Ill-formed UTF-8 from another program becomes U+FFFD here, so the field
-    // holds exactly what its box shows.
-    state.input_text = showable_utf8(*text);
+    // Ill-formed UTF-8 (and NUL) from another program becomes U+FFFD here,
+    // so the field holds exactly what its box shows; valid text is moved in
+    // as it is, without a copy.
+    make_showable(*text);
+    state.input_text = std::move(*text);
     state.status_message = "Pasted into input";
 }
 

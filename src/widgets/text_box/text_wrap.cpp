@@ -148,9 +148,10 @@ void continue_wrap(const TextMetrics& metrics, std::string_view text, float widt
                 break;
             }
         }
-        // No width and no room for a break: the same character again adds
-        // nothing and cannot break the line either.
-        const std::size_t count = advance == 0 && line_width <= limit ? 1 + repeats() : 1;
+        // A character without width, placed: the checks above leave its line
+        // no wider than the box, so copies of it that follow add nothing and
+        // cannot break the line either.
+        const std::size_t count = advance == 0 ? 1 + repeats() : 1;
         line_width += advance;
         word_width += advance;
         at += length * count;
