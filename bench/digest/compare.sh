@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Digest throughput: DigestState::feed ("ours") per algorithm against the
-# fastest library figure measured in the same run: each packaged library's own
-# API over the same 256 MiB buffer (digest_bench) and `openssl speed -evp`
-# (16 KiB blocks). Prints GB/s (1e9 bytes/s of CPU time), best of N
-# repetitions and median, and the ratio ours / fastest for each (target
-# >= 0.97). On a loaded machine the spread between repetitions is several per
-# cent: "ours" and the library it wraps run the same code, so their gap shows
-# the noise.
+# Digest throughput: DigestState::feed ("ours") per algorithm against every
+# packaged library measured in the same run: each library's own API over the
+# same 256 MiB buffer (digest_bench) and `openssl speed -evp` (16 KiB
+# blocks). Prints GB/s (1e9 bytes/s of CPU time), best of N repetitions and
+# median, the ratio ours / fastest for each (target >= 0.97), the library our
+# state chose on this CPU, and how often each library won the race on a
+# 16 MiB first piece (as the file worker's first read gives it).
+# On a loaded machine the spread between repetitions is several per cent:
+# "ours" and the library it chose run the same code, so their gap shows the
+# noise.
 #
 # Usage: bench/digest/compare.sh [build-dir] [repetitions]
 #   build-dir defaults to build/digest-bench (configured as Release if absent).
+# Hiding CPU features, to see the choice follow them:
+#   OPENSSL_ia32cap=':~0x20000000' GCRYPT_DENY=intel-shaext bench/digest/compare.sh
+#   (OpenSSL without SHA-NI; libgcrypt without SHA-NI; GCRYPT_DENY takes
+#   libgcrypt's feature names, comma-separated, e.g. intel-avx2,intel-shaext)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$root/build/digest-bench}
 repetitions=${2:-7}
+races=${RACES:-30}
+deny=()
+[[ -n ${GCRYPT_DENY:-} ]] && deny=("--gcrypt-deny=$GCRYPT_DENY")
 
 if [[ ! -f $build/build.ninja ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHASHGEN_BUILD_TESTS=OFF >/dev/null
@@ -23,13 +32,17 @@ cmake --build "$build" --target digest_bench -j2 >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+bench=$build/bench/digest/digest_bench
 
 echo "digest_bench: $repetitions repetitions, random interleaving..." >&2
-"$build/bench/digest/digest_bench" \
+"$bench" "${deny[@]}" \
     --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 \
     --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
+
+echo "digest_bench: $races races per algorithm..." >&2
+"$bench" "${deny[@]}" --races="$races" >"$work/races.tsv"
 
 echo "openssl speed -evp ... -bytes 16384 -seconds 3..." >&2
 for pair in sha256:SHA-256 md5:MD5 sha1:SHA-1 sha512:SHA-512 sha224:SHA-224 sha384:SHA-384 \
@@ -40,28 +53,33 @@ for pair in sha256:SHA-256 md5:MD5 sha1:SHA-1 sha512:SHA-512 sha224:SHA-224 sha3
 done
 
 echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load average $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$work/bench.json" "$work/openssl-speed.tsv" <<'PY'
+echo "OPENSSL_ia32cap=${OPENSSL_ia32cap:-(unset)} GCRYPT_DENY=${GCRYPT_DENY:-(unset)}"
+python3 - "$work/bench.json" "$work/openssl-speed.tsv" "$work/races.tsv" <<'PY'
 import json, statistics, sys
 from collections import defaultdict
 
 order = ["SHA-256", "MD5", "SHA-1", "SHA-512", "CRC32", "SHA-224", "SHA-384", "BLAKE2",
          "SHA3-256", "SHA3-512"]
 runs = defaultdict(list)  # (library, algorithm) -> bytes/s per repetition
+chosen = defaultdict(set)  # algorithm -> labels of our runs
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("run_type") == "iteration":
         library, algorithm = b["run_name"].split("/", 1)
         runs[(library, algorithm)].append(b["bytes_per_second"])
+        if library == "ours":
+            chosen[algorithm].add(b.get("label", ""))
 best = {k: max(v) for k, v in runs.items()}
 median = {k: statistics.median(v) for k, v in runs.items()}
 for line in open(sys.argv[2]):
     algorithm, rate = line.split("\t")
     best[("openssl speed", algorithm)] = median[("openssl speed", algorithm)] = float(rate)
+races = dict(line.rstrip("\n").split("\t") for line in open(sys.argv[3]))
 
 def gb(rate):
     return f"{rate / 1e9:6.3f}"
 
 print(f"{'algorithm':<9} {'ours GB/s':>10}  {'fastest library figure':<26} {'ratio':>6}"
-      f"   {'median: ours':>12}  {'fastest':<26} {'ratio':>6}")
+      f"   {'median: ours':>12}  {'fastest':<26} {'ratio':>6}   ours ran on")
 for algorithm in order:
     cells = []
     for figures in (best, median):
@@ -71,8 +89,14 @@ for algorithm in order:
         ratio = ours / peers[lib]
         cells.append((ours, f"{gb(peers[lib])} {lib}", f"{ratio:6.3f}" + ("*" if ratio < 0.97 else " ")))
     (o1, f1, r1), (o2, f2, r2) = cells
-    print(f"{algorithm:<9} {gb(o1):>10}  {f1:<26} {r1}  {gb(o2):>12}  {f2:<26} {r2}")
+    print(f"{algorithm:<9} {gb(o1):>10}  {f1:<26} {r1}  {gb(o2):>12}  {f2:<26} {r2}   "
+          + " | ".join(sorted(chosen[algorithm])))
 print("* below 0.97")
+
+print()
+print("Races on a 16 MiB first piece (wins per library):")
+for algorithm in order:
+    print(f"  {algorithm:<9} {races.get(algorithm, '?')}")
 
 print()
 print("All figures, best-of-N GB/s (median):")

@@ -1,9 +1,22 @@
-// Throughput of DigestState::feed ("ours/<algorithm>") next to each packaged
-// library's own API ("<library>/<algorithm>") over the same buffer.
+// Throughput of DigestState::feed ("ours/<algorithm>", labelled with the
+// library the state chose on this CPU) next to each packaged library's own
+// API ("<library>/<algorithm>") over the same buffer.
+//
+//   digest_bench [benchmark flags]
+//   digest_bench --races=N             N races per algorithm, as the file
+//                                      worker's first 16 MiB piece runs them:
+//                                      which library won how often
+//   --gcrypt-deny=intel-shaext,...     hides CPU features from libgcrypt
+//                                      (OPENSSL_ia32cap does it for OpenSSL)
 
 #include <benchmark/benchmark.h>
+#include <gcrypt.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "bench_input.hpp"
 #include "hashing/digest_state.hpp"
@@ -14,22 +27,38 @@ namespace hashgen {
 namespace {
 
 constexpr std::size_t kInputSize = std::size_t{256} << 20;
+constexpr std::size_t kFilePiece = std::size_t{16} << 20;
 
 void set_throughput(benchmark::State& state, std::size_t bytes_per_iteration) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes_per_iteration));
+}
+
+// "OpenSSL", or "OpenSSL 5 libsodium 1" when the iterations chose differently.
+std::string choice_label(const std::map<std::string_view, int>& chosen) {
+    if (chosen.size() == 1) {
+        return std::string(chosen.begin()->first);
+    }
+    std::string label;
+    for (const auto& [library, count] : chosen) {
+        label += (label.empty() ? "" : " ") + std::string(library) + " " + std::to_string(count);
+    }
+    return label;
 }
 
 void register_ours(std::span<const std::byte> input) {
     for (HashAlgorithm algorithm : kAllHashAlgorithms) {
         const std::string name = "ours/" + std::string(display_name(algorithm));
         benchmark::RegisterBenchmark(name.c_str(), [input, algorithm](benchmark::State& state) {
+            std::map<std::string_view, int> chosen;
             for (auto _ : state) {
                 DigestState digest(algorithm);
                 digest.feed(input);
+                ++chosen[digest.library()];
                 std::string text = std::move(digest).finish();
                 benchmark::DoNotOptimize(text);
             }
             set_throughput(state, input.size());
+            state.SetLabel(choice_label(chosen));
         })->Unit(benchmark::kMillisecond);
     }
 }
@@ -48,16 +77,49 @@ void register_peers(std::span<const std::byte> input) {
     }
 }
 
+// Each race starts a state on a first piece as long as the application's
+// default buffer; prints "<algorithm>\t<library> <wins> ..." per algorithm.
+void report_races(std::span<const std::byte> input, int races) {
+    for (HashAlgorithm algorithm : kAllHashAlgorithms) {
+        std::map<std::string_view, int> chosen;
+        for (int race = 0; race < races; ++race) {
+            DigestState digest(algorithm);
+            digest.feed(input.first(kFilePiece));
+            ++chosen[digest.library()];
+        }
+        std::printf("%s\t%s\n", std::string(display_name(algorithm)).c_str(),
+                    choice_label(chosen).c_str());
+    }
+}
+
 }  // namespace
 }  // namespace hashgen
 
 int main(int argc, char** argv) {
+    int races = 0;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--races=")) {
+            races = std::atoi(argv[i] + 8);
+        } else if (arg.starts_with("--gcrypt-deny=")) {
+            // Only before libgcrypt initialises: nothing has touched it yet.
+            gcry_control(GCRYCTL_DISABLE_HWF, argv[i] + 14, nullptr);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     hashgen::initialise_peer_libraries();
     const std::vector<std::byte> input = hashgen::make_bench_input(hashgen::kInputSize);
+    if (races > 0) {
+        hashgen::report_races(input, races);
+        return 0;
+    }
     hashgen::register_ours(input);
     hashgen::register_peers(input);
     benchmark::RunSpecifiedBenchmarks();

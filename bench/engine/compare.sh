@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Times the file worker (engine_hash, 16 MB buffer as in the application)
-# against command-line peers on one 2 GiB file of random bytes, hot cache and
-# cold cache, and prints the speed ratio ours/peer per algorithm.
+# against command-line peers on one file of random bytes (512 MiB unless
+# SIZE_MB says otherwise), hot cache and cold cache, and prints the speed
+# ratio peer time / our time per algorithm (above 1: we are faster).
 #
 #   bench/engine/compare.sh [build dir]          from the repository root
-#   RUNS=5 ALGORITHMS="CRC32 SHA-256" MODES=hot bench/engine/compare.sh
+#   RUNS=5 SIZE_MB=2048 ALGORITHMS="CRC32 SHA-256" MODES=hot bench/engine/compare.sh
 #
 # Runs are interleaved (ours, peer 1, peer 2, ours, ...) so that load from
 # elsewhere hits every command alike; each command's best run counts. Cold
@@ -14,6 +15,7 @@ set -euo pipefail
 build=${1:-build/engine}
 runs=${RUNS:-3}
 buffer_mb=${BUFFER_MB:-16}
+size_mb=${SIZE_MB:-512}
 modes=${MODES:-"hot cold"}
 algorithms=${ALGORITHMS:-"SHA-256 MD5 SHA-1 SHA-512 CRC32 SHA-224 SHA-384 BLAKE2 SHA3-256 SHA3-512"}
 ours=$build/bench/engine/engine_hash
@@ -22,7 +24,7 @@ ours=$build/bench/engine/engine_hash
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/engine-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 file=$work/data.bin
-head -c 2147483648 /dev/urandom >"$file"
+head -c $((size_mb * 1048576)) /dev/urandom >"$file"
 sync "$file"
 
 # Peers per algorithm, one command per line; the file name is appended.

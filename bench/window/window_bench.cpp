@@ -1,6 +1,8 @@
 // The program in a real window on a private virtual display:
 // - StartToFirstFrame: from starting the process to its first frame on screen;
 // - IdleCpu: CPU ticks used while nothing happens (should be 0);
+// With HASHGEN_BENCH_ACCESSIBILITY=1 under dbus-run-session, the start-up and
+// idle figures are taken with the accessibility bridge connected.
 // - BusyRedraw: while a large file is hashed, the frame rate, the CPU share
 //   of drawing (UI thread plus the software renderer's threads) and of the
 //   hashing worker, and the hashing speed;
@@ -58,11 +60,30 @@ struct FirstFrame {
     double cpu_seconds = 0;
 };
 
+// The probe's environment. With HASHGEN_BENCH_ACCESSIBILITY=1 and a session
+// bus (run the benchmark under dbus-run-session), the accessibility bridge
+// connects; otherwise it stays off (NO_AT_BRIDGE=1).
+Environment probe_environment(const XvfbSession& x) {
+    const char* wanted = std::getenv("HASHGEN_BENCH_ACCESSIBILITY");
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (wanted == nullptr || std::string(wanted) != "1" || bus == nullptr) {
+        return x.environment();
+    }
+    Environment environment;
+    for (const std::string& variable : x.environment()) {
+        if (variable != "NO_AT_BRIDGE=1") {
+            environment.push_back(variable);
+        }
+    }
+    environment.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+    return environment;
+}
+
 std::optional<FirstFrame> first_frame(const XvfbSession& x, const std::filesystem::path& path) {
     TempDir folder;
     const auto record = folder.path() / "widgets.txt";
     const auto start = std::chrono::steady_clock::now();
-    ChildProcess probe({path.string(), record.string()}, x.environment());
+    ChildProcess probe({path.string(), record.string()}, probe_environment(x));
     // The probe writes its record right after the first frame is swapped.
     if (!wait_until([&] { return std::filesystem::exists(record); }, kWindowTimeout, 1ms)) {
         return std::nullopt;
@@ -145,7 +166,7 @@ bool settle(pid_t pid) {
 
 void IdleCpu(benchmark::State& state) {
     const XvfbSession& x = session();
-    ProbeApp app(x);
+    ProbeApp app(x, probe_environment(x));
     settle(app.process().pid());
     long ticks = 0;
     for (auto _ : state) {
@@ -204,7 +225,7 @@ bool choose_file_with_buffer(benchmark::State& state, const XvfbSession& x, Prob
 
 void BusyRedraw(benchmark::State& state) {
     const XvfbSession& x = session();
-    ProbeApp app(x);
+    ProbeApp app(x, probe_environment(x));
     TempDir folder;
     const auto file = folder.path() / "huge.bin";
     constexpr std::uintmax_t kFileBytes = std::uintmax_t{64} << 30;  // sparse: no disk used
@@ -355,7 +376,7 @@ void ProgramVsBareHash(benchmark::State& state) {
     const auto file = folder.path() / "cached.bin";
     write_cached_file(file, kFileBytes);
 
-    ProbeApp app(x);
+    ProbeApp app(x, probe_environment(x));
     if (!choose_file_with_buffer(state, x, app, file)) {
         return;
     }

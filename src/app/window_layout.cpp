@@ -39,6 +39,7 @@ void mode_tabs(AppState& state, Ui& ui) {
             ui.same_line();
         }
         first = false;
+        ui.describe_next(WidgetRole::Tab);
         if (ui.selectable(tab.caption, state.mode == tab.mode, enabled)) {
             state.mode = tab.mode;
         }
@@ -71,6 +72,7 @@ void current_screen(AppState& state, FrameContext& frame) {
 void status_line(const AppState& state, Ui& ui) {
     ui.label("Status:");
     ui.same_line();
+    ui.describe_next(WidgetRole::StatusLine, "status");
     ui.label(state.status_message.empty() ? "Ready" : state.status_message);
 }
 

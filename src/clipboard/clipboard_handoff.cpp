@@ -45,7 +45,7 @@ std::optional<ClipboardAnswer> ClipboardHandoff::call(ClipboardRequest request) 
     queue(std::move(request), true);
     std::unique_lock lock(mutex_);
     while (!answer_) {
-        const auto until = std::min(deadline, progressed_ + stall_limit);
+        const auto until = std::min(deadline, progressed_ + stall_limit) + kVerdictGrace;
         if (ClipboardRequest::Clock::now() >= until) {
             break;
         }

@@ -49,9 +49,15 @@ class ClipboardHandoff {
     ClipboardHandoff(const ClipboardHandoff&) = delete;
     ClipboardHandoff& operator=(const ClipboardHandoff&) = delete;
 
+    // The clipboard thread judges stalls and deadlines itself and answers
+    // then; the requester's own clock, this much later so that the two never
+    // race, only stops a wait for a thread that cannot answer.
+    static constexpr std::chrono::milliseconds kVerdictGrace{500};
+
     // Requester side, one thread. Queues the request and waits for its answer until
     // neither the answer nor progress() came for the request's stall_limit, or its
-    // deadline has passed; nullopt when none came in time (a late answer is dropped).
+    // deadline has passed, and kVerdictGrace more; nullopt when none came in time
+    // (a late answer is dropped).
     std::optional<ClipboardAnswer> call(ClipboardRequest request);
     // Queues the request without waiting for an answer.
     void post(ClipboardRequest request);

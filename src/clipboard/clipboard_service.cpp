@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <utility>
 
 namespace hashgen {
@@ -17,10 +18,14 @@ ClipboardService::ClipboardService(std::unique_ptr<X11Connection> connection,
 void ClipboardService::run(ClipboardHandoff& handoff) {
     Display* display = x_->display();
     for (;;) {
-        while (XPending(display) > 0) {
+        while (!x_->lost() && XPending(display) > 0) {
             XEvent event{};
             XNextEvent(display, &event);
-            on_event(event, handoff);
+            guarded([&] { on_event(event, handoff); }, handoff);
+        }
+        if (x_->lost()) {
+            serve_without_connection(handoff);
+            return;
         }
         const auto now = Clock::now();
         server_.drop_stalled(now);
@@ -34,10 +39,15 @@ void ClipboardService::run(ClipboardHandoff& handoff) {
             return;
         }
 
-        XFlush(display);
+        // Sends what the steps above asked for and takes in what came
+        // meanwhile. Events read into Xlib's queue leave nothing to read on
+        // the socket: sleeping then would hold them until the next deadline.
+        if (XPending(display) > 0 || x_->lost()) {
+            continue;
+        }
         int timeout_ms = -1;
         if (const auto due = next_deadline()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
             timeout_ms =
                 static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
         }
@@ -46,10 +56,53 @@ void ClipboardService::run(ClipboardHandoff& handoff) {
         poll(fds.data(), fds.size(), timeout_ms);
         if ((fds[1].revents & POLLIN) != 0 && !stopping_) {
             while (std::optional<ClipboardRequest> request = handoff.take_request()) {
-                if (on_request(std::move(*request), handoff)) {
+                bool shutdown = false;
+                const std::uint64_t id = request->id;
+                guarded([&] { shutdown = on_request(std::move(*request), handoff); }, handoff, id);
+                if (shutdown) {
                     break;
                 }
             }
+        }
+    }
+}
+
+// Running out of memory fails the request or the read at hand; the thread
+// goes on serving.
+template <typename Step>
+void ClipboardService::guarded(Step step, ClipboardHandoff& handoff, std::uint64_t request_id) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        if (reader_.active()) {
+            reader_.abandon();
+            handoff.answer({reader_.id(), false, reader_.take_result()});
+        }
+        if (request_id != 0) {
+            handoff.answer({request_id, false, std::nullopt});
+        }
+    }
+}
+
+// The X server went away or closed our connection: the read under way and
+// every request from now on fail at once, until the shutdown.
+void ClipboardService::serve_without_connection(ClipboardHandoff& handoff) {
+    if (reader_.active()) {
+        reader_.abandon();
+        handoff.answer({reader_.id(), false, reader_.take_result()});
+    }
+    x_->close();  // here: this thread holds its lock
+    if (stopping_) {
+        return;
+    }
+    for (;;) {
+        pollfd wake{handoff.wake_fd(), POLLIN, 0};
+        poll(&wake, 1, -1);
+        while (std::optional<ClipboardRequest> request = handoff.take_request()) {
+            if (request->kind == ClipboardRequest::Kind::Shutdown) {
+                return;
+            }
+            handoff.answer({request->id, false, std::nullopt});
         }
     }
 }
@@ -125,9 +178,9 @@ bool ClipboardService::ask_manager_to_save() {
         return false;
     }
     const Atom saved = atoms.utf8_string;
-    XChangeProperty(display, x_->window(), atoms.transfer, atoms.atom, 32, PropModeReplace,
+    XChangeProperty(display, x_->window(), atoms.saved_targets, atoms.atom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&saved), 1);
-    XConvertSelection(display, atoms.clipboard_manager, atoms.save_targets, atoms.transfer,
+    XConvertSelection(display, atoms.clipboard_manager, atoms.save_targets, atoms.saved_targets,
                       x_->window(), x_->server_time());
     XFlush(display);
     return true;

@@ -6,6 +6,7 @@
 // anything without a deadline.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,9 @@ class ClipboardService {
     bool on_request(ClipboardRequest request, ClipboardHandoff& handoff);
     void on_event(const _XEvent& event, ClipboardHandoff& handoff);
     void start_read(const ClipboardRequest& request, ClipboardHandoff& handoff);
+    template <typename Step>
+    void guarded(Step step, ClipboardHandoff& handoff, std::uint64_t request_id = 0);
+    void serve_without_connection(ClipboardHandoff& handoff);
     bool ask_manager_to_save();
     std::optional<Clock::time_point> next_deadline() const;
 

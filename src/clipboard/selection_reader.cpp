@@ -4,9 +4,10 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
-
-#include "clipboard/latin1_text.hpp"
 
 namespace hashgen {
 
@@ -15,139 +16,149 @@ namespace {
 // Properties are read 4 MiB (in 32-bit units) per request.
 constexpr long kReadUnits = 1L << 20;
 
+struct XFreeDeleter {
+    void operator()(unsigned char* data) const { XFree(data); }
+};
+
 }  // namespace
+
+SelectionReader::SelectionReader(X11Connection& connection)
+    : x_(connection),
+      transfer_(
+          {connection.atoms().utf8_string, connection.atoms().string, connection.atoms().incr}) {}
 
 void SelectionReader::start(std::uint64_t id, XId selection, Clock::duration stall_limit,
                             Clock::time_point deadline) {
+    abandon();  // its requester has stopped waiting
+    take_result();
     id_ = id;
     selection_ = selection;
     stall_limit_ = stall_limit;
     stalled_at_ = Clock::now() + stall_limit;
     deadline_ = deadline;
-    received_.clear();
-    result_.reset();
-    pieces_type_ = 0;
-    announced_ = 0;
     time_ = x_.server_time();
-    XDeleteProperty(x_.display(), x_.window(), x_.atoms().transfer);
-    request(x_.atoms().utf8_string);
+    property_ = take_property();
+    refused_ = false;
+    active_ = true;
+    carry_out(transfer_.start());
 }
 
-void SelectionReader::request(XId target) {
-    target_ = target;
-    state_ = State::Converting;
-    XConvertSelection(x_.display(), selection_, target, x_.atoms().transfer, x_.window(), time_);
-    XFlush(x_.display());
+XId SelectionReader::take_property() {
+    if (!free_properties_.empty()) {
+        const XId property = free_properties_.back();
+        free_properties_.pop_back();
+        return property;
+    }
+    const std::string name = "HASHGEN_SELECTION_" + std::to_string(properties_made_++);
+    return x_.atom(name.c_str());
 }
 
 SelectionReader::Step SelectionReader::handle(const XEvent& event) {
-    bool ended = false;
-    if (state_ == State::Converting && event.type == SelectionNotify &&
+    if (!active_) {
+        return Step::NotOurs;
+    }
+    const TextTransfer::Next waiting = transfer_.next();
+    TextTransfer::Next next = waiting;
+    if (waiting == TextTransfer::Next::Convert && event.type == SelectionNotify &&
         event.xselection.requestor == x_.window() && event.xselection.selection == selection_ &&
-        event.xselection.target == target_ && not_before(event.xselection.time, time_)) {
-        ended = on_notify(event);
-    } else if (state_ == State::Pieces && event.type == PropertyNotify &&
-               event.xproperty.window == x_.window() &&
-               event.xproperty.atom == x_.atoms().transfer &&
+        event.xselection.target == transfer_.target() &&
+        (event.xselection.property == property_ || event.xselection.property == None) &&
+        not_before(event.xselection.time, time_)) {
+        refused_ = event.xselection.property == None;
+        next = transfer_.on_notify(!refused_);
+    } else if (waiting == TextTransfer::Next::WaitForPiece && event.type == PropertyNotify &&
+               event.xproperty.window == x_.window() && event.xproperty.atom == property_ &&
                event.xproperty.state == PropertyNewValue) {
-        ended = on_piece();
+        next = transfer_.on_new_piece();
     } else {
         return Step::NotOurs;
     }
-    if (ended) {
+    carry_out(next);
+    if (!active_) {
         return Step::Ended;
     }
     stalled_at_ = Clock::now() + stall_limit_;
     return Step::Progressed;
 }
 
-bool SelectionReader::on_notify(const XEvent& event) {
-    const SelectionAtoms& atoms = x_.atoms();
-    if (event.xselection.property == None) {
-        if (target_ == atoms.utf8_string) {
-            request(atoms.string);
-            return false;
+void SelectionReader::carry_out(TextTransfer::Next next) {
+    for (;;) {
+        switch (next) {
+            case TextTransfer::Next::Convert:
+                XConvertSelection(x_.display(), selection_, transfer_.target(), property_,
+                                  x_.window(), time_);
+                XFlush(x_.display());
+                return;
+            case TextTransfer::Next::ReadProperty:
+                next = read_property();
+                break;
+            case TextTransfer::Next::WaitForPiece:
+                return;
+            case TextTransfer::Next::Done:
+                end_read();
+                return;
         }
-        return finish(std::nullopt);  // no text on offer
     }
-    XId type = 0;
-    std::string data;
-    const bool read = take_property(type, data);
-    if (type == atoms.incr) {
-        // Taking the announcement away asks for the first piece.
-        state_ = State::Pieces;
-        received_.reserve(std::min(announced_, kMaxBytes));
-        XDeleteProperty(x_.display(), x_.window(), atoms.transfer);
-        XFlush(x_.display());
-        return false;
-    }
-    return finish(read ? as_utf8(type, std::move(data)) : std::nullopt);
 }
 
-bool SelectionReader::on_piece() {
-    XId type = 0;
-    const std::size_t before = received_.size();
-    if (!take_property(type, received_)) {
-        return finish(std::nullopt);
-    }
-    XFlush(x_.display());  // the deletion asks for the next piece
-    if (received_.size() == before) {
-        // An empty piece ends the transfer; it carries the type too.
-        return finish(as_utf8(before == 0 ? type : pieces_type_, std::move(received_)));
-    }
-    pieces_type_ = type;
-    return false;
-}
-
-bool SelectionReader::take_property(XId& type, std::string& data) {
+TextTransfer::Next SelectionReader::read_property() {
     Display* display = x_.display();
-    for (long offset = 0;;) {
-        Atom actual_type = None;
+    TextTransfer::Next next = TextTransfer::Next::ReadProperty;
+    for (long offset = 0; next == TextTransfer::Next::ReadProperty; offset += kReadUnits) {
+        Atom type = None;
         int format = 0;
         unsigned long count = 0;
         unsigned long bytes_after = 0;
-        unsigned char* value = nullptr;
-        const int status = XGetWindowProperty(display, x_.window(), x_.atoms().transfer, offset,
-                                              kReadUnits, False, AnyPropertyType, &actual_type,
-                                              &format, &count, &bytes_after, &value);
-        if (status != Success) {
-            return false;
+        unsigned char* data = nullptr;
+        const int status =
+            XGetWindowProperty(display, x_.window(), property_, offset, kReadUnits, False,
+                               AnyPropertyType, &type, &format, &count, &bytes_after, &data);
+        const std::unique_ptr<unsigned char, XFreeDeleter> value(data);
+        if (status != Success || x_.lost()) {
+            next = transfer_.fail();
+            break;
         }
-        type = actual_type;
-        const bool bytes = format == 8 || (actual_type == x_.atoms().incr && format == 32);
-        if (value != nullptr) {
-            if (format == 32 && count > 0) {
-                // INCR announces a lower bound of the size.
-                announced_ =
-                    static_cast<std::size_t>(*reinterpret_cast<const unsigned long*>(value));
-            } else if (format == 8) {
-                data.append(reinterpret_cast<const char*>(value), count);
+        PropertyChunk chunk{type, format, {}, bytes_after == 0};
+        std::string items;  // Xlib hands 32-bit items as longs
+        if (value != nullptr && format == 32) {
+            try {
+                items.resize(count * sizeof(std::uint32_t));
+            } catch (const std::bad_alloc&) {
+                next = transfer_.fail();
+                break;
             }
-            XFree(value);
+            const auto* longs = reinterpret_cast<const unsigned long*>(value.get());
+            for (unsigned long i = 0; i < count; ++i) {
+                const auto item = static_cast<std::uint32_t>(longs[i]);
+                std::memcpy(items.data() + i * sizeof item, &item, sizeof item);
+            }
+            chunk.data = items;
+        } else if (value != nullptr && (format == 8 || format == 16)) {
+            chunk.data = {reinterpret_cast<const char*>(value.get()),
+                          count * static_cast<unsigned long>(format / 8)};
         }
-        if (!bytes || bytes_after == 0 || data.size() > kMaxBytes) {
-            XDeleteProperty(display, x_.window(), x_.atoms().transfer);
-            return bytes && data.size() <= kMaxBytes;
-        }
-        offset += kReadUnits;
+        next = transfer_.on_property(chunk);
     }
+    // Taking the value away asks an INCR owner for the next piece.
+    XDeleteProperty(display, x_.window(), property_);
+    XFlush(display);
+    return next;
 }
 
-std::optional<std::string> SelectionReader::as_utf8(XId type, std::string data) const {
-    if (type == x_.atoms().utf8_string) {
-        return data;
+void SelectionReader::end_read() {
+    result_ = transfer_.take_result();
+    // A property the owner may still write to is not used again.
+    const bool clean = result_.has_value() || refused_;
+    if (clean) {
+        try {
+            free_properties_.push_back(property_);
+        } catch (const std::bad_alloc&) {
+        }
+    } else if (!x_.lost()) {
+        XDeleteProperty(x_.display(), x_.window(), property_);
+        XFlush(x_.display());
     }
-    if (type == x_.atoms().string) {
-        return latin1_to_utf8(data);
-    }
-    return std::nullopt;
-}
-
-bool SelectionReader::finish(std::optional<std::string> result) {
-    result_ = std::move(result);
-    std::string().swap(received_);  // a failed large read keeps no memory
-    state_ = State::Done;
-    return true;
+    active_ = false;
 }
 
 bool SelectionReader::expire(Clock::time_point now) {
@@ -155,19 +166,25 @@ bool SelectionReader::expire(Clock::time_point now) {
     if (!due || now < *due) {
         return false;
     }
-    XDeleteProperty(x_.display(), x_.window(), x_.atoms().transfer);
-    return finish(std::nullopt);
+    abandon();
+    return true;
+}
+
+void SelectionReader::abandon() {
+    if (active_) {
+        transfer_.fail();
+        end_read();
+    }
 }
 
 std::optional<SelectionReader::Clock::time_point> SelectionReader::deadline() const {
-    if (state_ == State::Converting || state_ == State::Pieces) {
-        return std::min(stalled_at_, deadline_);
+    if (!active_) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return std::min(stalled_at_, deadline_);
 }
 
 std::optional<std::string> SelectionReader::take_result() {
-    state_ = State::Idle;
     return std::exchange(result_, std::nullopt);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "clipboard/latin1_text.hpp"
 
@@ -72,7 +73,12 @@ void SelectionServer::answer_request(const XEvent& event) {
     // Clients older than ICCCM name no property: use the target's name.
     const XId property = request.property != None ? request.property : request.target;
     const bool current = text_ && not_before(request.time, owned_since_);
-    const bool written = current && write_reply(request.requestor, property, request.target);
+    bool written = false;
+    try {
+        written = current && write_reply(request.requestor, property, request.target);
+    } catch (const std::bad_alloc&) {
+        // No memory for a Latin-1 copy or the transfer's record: refused.
+    }
 
     XEvent reply{};
     reply.xselection.type = SelectionNotify;

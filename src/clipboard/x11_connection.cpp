@@ -14,6 +14,8 @@
 #undef max
 // clang-format on
 
+#include "clipboard/x11_connection_loss.hpp"
+
 namespace hashgen {
 
 namespace {
@@ -33,14 +35,20 @@ constexpr std::size_t kLargestPiece = std::size_t{4} << 20;
 }  // namespace
 
 std::unique_ptr<X11Connection> X11Connection::open(const char* display_name) {
+    leave_x_connection_loss_to_each_connection();
     Display* display = XOpenDisplay(display_name);
     if (display == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<X11Connection>(new X11Connection(display));
+    std::unique_ptr<X11Connection> connection(new X11Connection(display));
+    if (connection->lost()) {
+        return nullptr;
+    }
+    return connection;
 }
 
 X11Connection::X11Connection(Display* display) : display_(display) {
+    XSetIOErrorExitHandler(display, on_lost, this);
     for (int code = 1; code <= kLastErrorCode; ++code) {
         XESetWireToError(display, code, drop_error);
     }
@@ -61,7 +69,7 @@ X11Connection::X11Connection(Display* display) : display_(display) {
                                       "TEXT",
                                       "ATOM",
                                       "INTEGER",
-                                      "HASHGEN_SELECTION",
+                                      "HASHGEN_SAVE_TARGETS",
                                       "HASHGEN_TIME"};
     std::array<Atom, names.size()> values{};
     XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False,
@@ -78,9 +86,27 @@ X11Connection::X11Connection(Display* display) : display_(display) {
     XFlush(display);
 }
 
+void X11Connection::on_lost(Display*, void* connection) {
+    static_cast<X11Connection*>(connection)->lost_ = true;
+}
+
+XId X11Connection::atom(const char* name) {
+    return XInternAtom(display_, name, False);
+}
+
 X11Connection::~X11Connection() {
-    XDestroyWindow(display_, window_);
+    close();
+}
+
+void X11Connection::close() {
+    if (display_ == nullptr) {
+        return;
+    }
+    if (!lost_) {
+        XDestroyWindow(display_, window_);
+    }
     XCloseDisplay(display_);
+    display_ = nullptr;
 }
 
 int X11Connection::fd() const {
@@ -108,7 +134,7 @@ XId X11Connection::server_time(std::chrono::milliseconds timeout) {
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        if (left.count() <= 0 || lost_) {
             return CurrentTime;
         }
         pollfd entry{fd(), POLLIN, 0};

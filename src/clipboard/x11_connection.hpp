@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "clipboard/text_transfer.hpp"
+
 struct _XDisplay;
 
 namespace hashgen {
-
-using XId = unsigned long;  // Xlib's Window, Atom and Time
 
 // X times are milliseconds that wrap around every 49.7 days: `time` is not
 // older than `reference`. CurrentTime (0) stands for now.
@@ -28,8 +28,8 @@ struct SelectionAtoms {
     XId clipboard, clipboard_manager;
     XId targets, timestamp, multiple, save_targets, incr;
     XId utf8_string, string, text, atom, integer;
-    XId transfer;    // the property transfers to our window land in
-    XId time_probe;  // the property touched to learn the server's time
+    XId saved_targets;  // lists the targets a clipboard manager is to save
+    XId time_probe;     // the property touched to learn the server's time
 };
 
 class X11Connection {
@@ -47,6 +47,16 @@ class X11Connection {
     // The most bytes one property change carries; larger texts go in pieces (INCR).
     std::size_t piece_bytes() const { return piece_bytes_; }
 
+    // The server closed the connection or went away: every request on it is
+    // now void. Set by Xlib in the thread whose call found out, which then
+    // holds the connection's lock for good: only that thread may close it.
+    bool lost() const { return lost_; }
+    // Closes the connection; nothing may use it afterwards.
+    void close();
+
+    // An atom of that name (None when the connection is lost).
+    XId atom(const char* name);
+
     // The server's current time, from a property change on our window
     // (ICCCM asks for real timestamps). CurrentTime (0) if no answer comes
     // within `timeout`; other events stay queued.
@@ -54,11 +64,13 @@ class X11Connection {
 
   private:
     explicit X11Connection(_XDisplay* display);
+    static void on_lost(_XDisplay* display, void* connection);
 
     _XDisplay* display_;
     XId window_ = 0;
     SelectionAtoms atoms_{};
     std::size_t piece_bytes_ = 0;
+    bool lost_ = false;
 };
 
 }  // namespace hashgen

@@ -23,13 +23,18 @@ struct GlyphLoader::Source {
     // Glyph ranges the atlas's configs point to, until they are dropped.
     std::deque<std::vector<ImWchar>> ranges;
 
-    bool has_glyph(char32_t c) {
+    // Whether the rasteriser can draw from this face at all.
+    bool drawable() {
         if (!checked) {
             checked = true;
             const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), index);
             usable = offset >= 0 && stbtt_InitFont(&info, bytes.data(), offset) != 0;
         }
-        return usable && stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0;
+        return usable;
+    }
+
+    bool has_glyph(char32_t c) {
+        return drawable() && stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0;
     }
 };
 
@@ -72,11 +77,13 @@ GlyphLoader::Source* GlyphLoader::open_system_face(const FontFace& face) {
     }
     auto source = std::make_unique<Source>();
     source->file = MappedFile::open(face.file);
+    if (!source->file) {
+        return nullptr;
+    }
+    source->bytes = source->file->bytes();
     source->index = face.index;
-    if (source->file) {
-        source->bytes = source->file->bytes();
-    } else {
-        source->checked = true;  // unreadable: never usable
+    if (!source->drawable()) {
+        return nullptr;
     }
     Source* opened = source.get();
     sources_.push_back(std::move(source));
@@ -90,11 +97,14 @@ GlyphLoader::Source* GlyphLoader::source_for(char32_t c) {
             return source.get();  // built into the program
         }
     }
-    if (const std::optional<FontFace> face = system_fonts_.find(c)) {
-        Source* source = open_system_face(*face);
-        if (source->has_glyph(c)) {
-            return source;
+    while (const std::optional<FontFace> face = system_fonts_.find(c)) {
+        if (Source* source = open_system_face(*face)) {
+            return source->has_glyph(c) ? source : nullptr;
         }
+        // Gone since fontconfig listed it (removed, or replaced by something
+        // unreadable), or in a form the rasteriser cannot read: ask for the
+        // next font with this character.
+        system_fonts_.refuse(*face);
     }
     return nullptr;
 }
@@ -131,7 +141,11 @@ GlyphLoader::Outcome GlyphLoader::add(std::span<const char32_t> characters) {
             // comes back on the next frames.
             forget_added();
             outcome = Outcome::Emptied;
+            // Its font file was unmapped with the rest and may have gone.
             source = source_for(c);
+            if (source == nullptr) {
+                continue;
+            }
         }
         source->pending.push_back(c);
         ++added_;

@@ -59,7 +59,9 @@ class GlyphLoader {
   private:
     struct Source;
 
+    // The font to draw `c` from; null when none can (the empty box stands for it).
     Source* source_for(char32_t c);
+    // Null when the face's file cannot be mapped or the rasteriser cannot read it.
     Source* open_system_face(const FontFace& face);
     void forget_added();
 

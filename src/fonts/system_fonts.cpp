@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -39,6 +40,13 @@ bool drawable(FcPattern* font) {
     }
     const char* name = reinterpret_cast<const char*>(format);
     return std::strcmp(name, "TrueType") == 0 || std::strcmp(name, "CFF") == 0;
+}
+
+// Fontconfig numbers a variable font's named instances in the upper 16 bits
+// of the index, the face in the file in the lower ones. stb_truetype applies
+// no variations: every instance is drawn as its face's default one.
+int face_in_file(int fontconfig_index) {
+    return fontconfig_index & 0xFFFF;
 }
 
 }  // namespace
@@ -122,11 +130,27 @@ std::optional<FontFace> SystemFonts::find(char32_t c) {
             continue;
         }
         FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        FontFace face{reinterpret_cast<const char*>(file), index};
+        FontFace face{reinterpret_cast<const char*>(file), face_in_file(index)};
+        if (std::find(refused_.begin(), refused_.end(), face) != refused_.end()) {
+            continue;
+        }
         known_.push_back({face, FcCharSetCopy(characters)});
         return face;
     }
     return std::nullopt;
+}
+
+void SystemFonts::refuse(const FontFace& face) {
+    std::erase_if(known_, [&](const Known& known) {
+        if (known.face != face) {
+            return false;
+        }
+        FcCharSetDestroy(known.characters);
+        return true;
+    });
+    if (std::find(refused_.begin(), refused_.end(), face) == refused_.end()) {
+        refused_.push_back(face);
+    }
 }
 
 }  // namespace hashgen

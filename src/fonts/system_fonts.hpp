@@ -16,7 +16,9 @@ namespace hashgen {
 
 struct FontFace {
     std::filesystem::path file;
-    int index = 0;  // the face in a font collection
+    // The face in a font collection. A named instance of a variable font is
+    // its face's default instance: the rasteriser draws no other.
+    int index = 0;
     friend bool operator==(const FontFace&, const FontFace&) = default;
 };
 
@@ -30,6 +32,10 @@ class SystemFonts {
     // An outline font (TrueType or CFF, not a colour bitmap font) with a glyph
     // for `c`, preferring faces found before; nullopt when none has one.
     std::optional<FontFace> find(char32_t c);
+
+    // The face cannot be drawn (its file is gone or unreadable): it is never
+    // offered again, and its characters go to the next font that has them.
+    void refuse(const FontFace& face);
 
   private:
     struct Known {
@@ -45,6 +51,7 @@ class SystemFonts {
     _FcCharSet* drawable_ = nullptr;  // owned
     bool load_failed_ = false;
     std::vector<Known> known_;
+    std::vector<FontFace> refused_;
 };
 
 }  // namespace hashgen

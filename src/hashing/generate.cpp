@@ -4,9 +4,11 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "app/detached_thread.hpp"
 #include "app/job_state.hpp"
+#include "hashing/digest_state.hpp"
 #include "hashing/file_worker.hpp"
 
 namespace hashgen {
@@ -23,7 +25,14 @@ struct FileJob {
 };
 
 void generate_from_text(AppState& state, HashAlgorithm algorithm) {
-    state.output_text = digest_text(algorithm, state.input_text);
+    auto digest = try_digest_text(algorithm, state.input_text);
+    if (const auto* refusal = std::get_if<DigestRefusal>(&digest)) {
+        // No library on this system will compute it (a FIPS-only configuration).
+        state.output_text.clear();
+        state.status_message = "Hash generation failed - " + refusal_text(*refusal);
+        return;
+    }
+    state.output_text = std::move(std::get<std::string>(digest));
     state.status_message = std::string(display_name(algorithm)) + " hash generated";
 }
 

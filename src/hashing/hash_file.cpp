@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <utility>
+#include <variant>
 
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_input.hpp"
@@ -46,7 +47,12 @@ FileHashResult read_and_digest(HeldResources& held, std::uint64_t file_size,
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     (void)held.progress_sender.send(ProgressUpdate{0.0f});
-    DigestState digest(algorithm);
+    auto opened = DigestState::open(algorithm);
+    if (const auto* refusal = std::get_if<DigestRefusal>(&opened)) {
+        // No library on this system will compute it (a FIPS-only configuration).
+        return HashFailed{refusal_text(*refusal)};
+    }
+    DigestState& digest = std::get<DigestState>(opened);
     const std::span<std::byte> buffer = held.buffer.bytes();
     std::uint64_t bytes_processed = 0;
     float last_sent_percent = 0.0f;

@@ -13,7 +13,8 @@ namespace hashgen {
 // at a time, reporting progress; releases the sender and buffer before it
 // returns. Only regular files and block devices are read; anything else fails
 // before the first progress value (see open_hash_input). Errors carry the OS
-// message and " (os error N)".
+// message and " (os error N)"; an algorithm that every library refuses fails
+// after the first progress value with refusal_text's text.
 FileHashResult hash_file(const std::filesystem::path& path, HashAlgorithm algorithm,
                          Sender<ProgressUpdate> progress_sender, WorkBuffer buffer);
 

@@ -10,36 +10,59 @@
 #include <system_error>
 #include <utility>
 
+#include "hashing/input_kind.hpp"
+
 namespace hashgen {
 
 namespace {
 
-HashFailed not_a_file() {
-    return HashFailed{std::string(kNotAFileText)};
+// Opens for reading, without O_NONBLOCK: a drive without a medium then fails
+// with ENOMEDIUM instead of opening empty, and a file under a lease waits for
+// its holder instead of failing with EAGAIN. `where` (an O_PATH descriptor)
+// is reopened through /proc, so what is opened is the very file that was
+// checked, whatever has been renamed meanwhile; without /proc, the path is
+// opened again and the caller compares the two.
+FileDescriptor open_for_reading(const FileDescriptor& where, const std::filesystem::path& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(where.get());
+    FileDescriptor file(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.is_open() && errno == ENOENT) {
+        file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    }
+    return file;
 }
 
-// A file kind that is neither read nor reported with an errno of its own.
-bool never_ends(mode_t mode) {
-    return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+std::variant<HashInput, HashFailed, Replaced> open_checked(const std::filesystem::path& path) {
+    // O_PATH finds the file without opening it: nothing a FIFO's writer or a
+    // device could notice. It follows symbolic links, as open does.
+    const FileDescriptor where(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    struct stat seen {};
+    if (!where.is_open() || ::fstat(where.get(), &seen) != 0) {
+        return os_failure(errno);
+    }
+    if (auto refused = refusal(input_kind(seen.st_mode))) {
+        return std::move(*refused);
+    }
+    FileDescriptor file = open_for_reading(where, path);
+    struct stat opened {};
+    if (!file.is_open() || ::fstat(file.get(), &opened) != 0) {
+        return os_failure(errno);
+    }
+    std::uint64_t device_bytes = 0;
+    if (S_ISBLK(opened.st_mode) && ::ioctl(file.get(), BLKGETSIZE64, &device_bytes) != 0) {
+        return os_failure(errno);
+    }
+    auto checked = check_opened(seen, opened, device_bytes);
+    if (auto* size = std::get_if<std::uint64_t>(&checked)) {
+        return HashInput{std::move(file), *size};
+    }
+    if (auto* failed = std::get_if<HashFailed>(&checked)) {
+        return std::move(*failed);
+    }
+    return Replaced{};
 }
 
-std::variant<std::uint64_t, HashFailed> size_of(int fd, const struct stat& status) {
-    if (S_ISREG(status.st_mode)) {
-        return static_cast<std::uint64_t>(status.st_size);
-    }
-    if (S_ISBLK(status.st_mode)) {
-        // st_size is 0 for a device: ask the device.
-        std::uint64_t bytes = 0;
-        if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0) {
-            return os_failure(errno);
-        }
-        return bytes;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return os_failure(EISDIR);
-    }
-    return not_a_file();
-}
+// Checks made again when the path keeps being replaced under them.
+constexpr int kAttempts = 3;
 
 }  // namespace
 
@@ -50,31 +73,16 @@ HashFailed os_failure(int error_number) {
 }
 
 std::variant<HashInput, HashFailed> open_hash_input(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.is_open()) {
-        const int error_number = errno;
-        // A socket cannot be opened at all (ENXIO): name it by its kind.
-        struct stat status {};
-        if (error_number == ENXIO && ::stat(path.c_str(), &status) == 0 &&
-            never_ends(status.st_mode)) {
-            return not_a_file();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        auto checked = open_checked(path);
+        if (auto* input = std::get_if<HashInput>(&checked)) {
+            return std::move(*input);
         }
-        return os_failure(error_number);
+        if (auto* failed = std::get_if<HashFailed>(&checked)) {
+            return std::move(*failed);
+        }
     }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
-        return os_failure(errno);
-    }
-    auto size = size_of(file.get(), status);
-    if (auto* failed = std::get_if<HashFailed>(&size)) {
-        return std::move(*failed);
-    }
-    // Regular files and block devices: reads wait for the data again.
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return os_failure(errno);
-    }
-    return HashInput{std::move(file), std::get<std::uint64_t>(size)};
+    return os_failure(EAGAIN);  // replaced every time it was looked at
 }
 
 }  // namespace hashgen

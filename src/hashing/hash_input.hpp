@@ -20,10 +20,12 @@ struct HashInput {
     std::uint64_t size = 0;
 };
 
-// Opens the path for reading and checks what it is before anything is read.
-// open() never blocks (a FIFO without a writer, a device): the descriptor is
-// opened non-blocking and only made blocking once it is known to be a
-// regular file or a block device. A directory fails with EISDIR's text.
+// Finds out what the path names before opening it, and opens it for reading
+// only if it is a regular file or a block device: a FIFO, character device or
+// socket is refused unopened (kNotAFileText), a directory with EISDIR's text.
+// The open blocks as a plain open does: a file under a lease waits for its
+// holder, a drive without a medium fails with ENOMEDIUM. What is opened is the
+// file that was checked.
 std::variant<HashInput, HashFailed> open_hash_input(const std::filesystem::path& path);
 
 // The system's message for the error followed by " (os error N)".

@@ -10,7 +10,10 @@
 
 #define HASHGEN_EXPORT __attribute__((visibility("default")))
 
-struct HashgenFileDialogSession {};
+struct HashgenFileDialogSession {
+    HashgenFileDialogAccessibleFn accessible_watcher = nullptr;
+    void* accessible_user = nullptr;
+};
 
 namespace {
 
@@ -73,14 +76,31 @@ HASHGEN_EXPORT char* hashgen_file_dialog_run(HashgenFileDialogSession* session,
         gtk_file_chooser_set_select_multiple(chooser, FALSE);
         gtk_widget_realize(dialog.get());
         const auto parent = make_transient(dialog.get(), parent_window);
+        AtkObject* accessible = nullptr;
+        if (session->accessible_watcher != nullptr) {
+            accessible = gtk_widget_get_accessible(dialog.get());
+            session->accessible_watcher(session->accessible_user, accessible, 1);
+        }
 
         if (gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT) {
             // The name as the file system spells it, not converted to UTF-8.
             chosen = gtk_file_chooser_get_filename(chooser);
         }
+        if (accessible != nullptr) {
+            session->accessible_watcher(session->accessible_user, accessible, 0);
+        }
     }
     pump_gtk_events();  // or the destroyed dialog stays on screen
     return chosen;
+}
+
+HASHGEN_EXPORT void hashgen_file_dialog_watch_accessible(HashgenFileDialogSession* session,
+                                                         HashgenFileDialogAccessibleFn watcher,
+                                                         void* user) {
+    if (session != nullptr) {
+        session->accessible_watcher = watcher;
+        session->accessible_user = user;
+    }
 }
 
 HASHGEN_EXPORT void hashgen_file_dialog_free(char* path) {

@@ -27,6 +27,15 @@ typedef HashgenFileDialogSession* (*HashgenFileDialogStartFn)(void);
 char* hashgen_file_dialog_run(HashgenFileDialogSession* session, unsigned long parent_window);
 typedef char* (*HashgenFileDialogRunFn)(HashgenFileDialogSession*, unsigned long);
 
+// Called with the dialog's accessible object (an AtkObject*) when it is
+// about to show (shown = 1) and before it goes (shown = 0), so that the
+// program's accessibility tree can hold it. Optional.
+typedef void (*HashgenFileDialogAccessibleFn)(void* user, void* accessible, int shown);
+void hashgen_file_dialog_watch_accessible(HashgenFileDialogSession* session,
+                                          HashgenFileDialogAccessibleFn watcher, void* user);
+typedef void (*HashgenFileDialogWatchAccessibleFn)(HashgenFileDialogSession*,
+                                                   HashgenFileDialogAccessibleFn, void*);
+
 void hashgen_file_dialog_free(char* path);
 typedef void (*HashgenFileDialogFreeFn)(char*);
 

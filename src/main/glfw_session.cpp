@@ -1,7 +1,11 @@
 #include "main/glfw_session.hpp"
 
+#define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
 
+#include "clipboard/x11_connection_loss.hpp"
+#include "main/run_app.hpp"
 #include "main/startup_error.hpp"
 
 namespace hashgen {
@@ -18,9 +22,24 @@ std::string take_glfw_error_description() {
 // No error callback is installed: GLFW keeps the last error for
 // glfwGetError, which is read where a failure matters. Nothing is printed
 // for errors that do not matter.
+namespace {
+
+// The window's connection is gone: nothing can be drawn or closed any more.
+// Only the main thread uses it, so this is the one place the program ends
+// from; the clipboard thread's loss of its own connection only ends its service.
+void end_on_lost_connection(Display*, void*) {
+    end_process("the connection to the X server was lost");
+}
+
+}  // namespace
+
 GlfwSession::GlfwSession() {
     if (glfwInit() != GLFW_TRUE) {
         throw StartupError(take_glfw_error_description());
+    }
+    if (Display* display = glfwGetX11Display()) {
+        leave_x_connection_loss_to_each_connection();
+        XSetIOErrorExitHandler(display, end_on_lost_connection, nullptr);
     }
 }
 

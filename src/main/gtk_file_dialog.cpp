@@ -12,6 +12,7 @@
 #include <string>
 #include <variant>
 
+#include "clipboard/x11_connection_loss.hpp"
 #include "main/file_dialog_module.h"
 #include "main/shared_library.hpp"
 
@@ -61,6 +62,8 @@ class GtkFileDialog::Module {
             find_function<HashgenFileDialogRunFn>(library, "hashgen_file_dialog_run"),
             find_function<HashgenFileDialogFreeFn>(library, "hashgen_file_dialog_free"),
             find_function<HashgenFileDialogStopFn>(library, "hashgen_file_dialog_stop"),
+            find_function<HashgenFileDialogWatchAccessibleFn>(
+                library, "hashgen_file_dialog_watch_accessible"),
         };
         if (functions.start == nullptr || functions.run == nullptr || functions.free == nullptr ||
             functions.stop == nullptr) {
@@ -68,6 +71,8 @@ class GtkFileDialog::Module {
             return nullptr;
         }
         HashgenFileDialogSession* session = functions.start();
+        // GTK's handler ends the process from whichever thread lost its connection.
+        leave_x_connection_loss_to_each_connection();
         if (session == nullptr) {
             std::fprintf(stderr, "Error: GTK cannot start, so the file dialog cannot be shown\n");
             return nullptr;
@@ -79,7 +84,11 @@ class GtkFileDialog::Module {
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    std::optional<std::filesystem::path> run(GLFWwindow* parent) {
+    std::optional<std::filesystem::path> run(GLFWwindow* parent, const AccessibleWatcher* watcher) {
+        if (functions_.watch_accessible != nullptr) {
+            functions_.watch_accessible(session_, watcher != nullptr ? tell_watcher : nullptr,
+                                        const_cast<AccessibleWatcher*>(watcher));
+        }
         const unsigned long parent_window = parent != nullptr ? glfwGetX11Window(parent) : 0;
         const std::unique_ptr<char, HashgenFileDialogFreeFn> chosen(
             functions_.run(session_, parent_window), functions_.free);
@@ -96,7 +105,12 @@ class GtkFileDialog::Module {
         HashgenFileDialogRunFn run;
         HashgenFileDialogFreeFn free;
         HashgenFileDialogStopFn stop;
+        HashgenFileDialogWatchAccessibleFn watch_accessible;  // may be missing
     };
+
+    static void tell_watcher(void* watcher, void* accessible, int shown) {
+        (*static_cast<AccessibleWatcher*>(watcher))(accessible, shown != 0);
+    }
 
     Module(SharedLibrary library, Functions functions, HashgenFileDialogSession* session)
         : library_(std::move(library)), functions_(functions), session_(session) {}
@@ -121,7 +135,7 @@ std::optional<std::filesystem::path> GtkFileDialog::open_file() {
             return std::nullopt;
         }
     }
-    auto chosen = module_->run(parent_);
+    auto chosen = module_->run(parent_, watcher_ ? &watcher_ : nullptr);
     discard_input_sent_while_open(parent_);
     return chosen;
 }

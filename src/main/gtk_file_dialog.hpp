@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,10 +30,16 @@ class GtkFileDialog final : public FileDialog {
     // nullopt also when the module or GTK cannot start (reported on stderr).
     std::optional<std::filesystem::path> open_file() override;
 
+    // Told of the dialog's accessible object (an AtkObject*) as it shows
+    // (true) and before it goes (false).
+    using AccessibleWatcher = std::function<void(void* accessible, bool shown)>;
+    void watch_accessible(AccessibleWatcher watcher) { watcher_ = std::move(watcher); }
+
   private:
     class Module;
     GLFWwindow* parent_;
     std::unique_ptr<Module> module_;
+    AccessibleWatcher watcher_;
 };
 
 }  // namespace hashgen

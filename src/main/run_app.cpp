@@ -10,14 +10,19 @@
 #include <exception>
 #include <filesystem>
 #include <future>
+#include <memory>
+#include <string>
 #include <utility>
 
+#include "accessibility/accessibility_bridge.hpp"
 #include "app/app_state.hpp"
 #include "app/frame_context.hpp"
 #include "app/update.hpp"
 #include "clipboard/x11_clipboard.hpp"
 #include "fonts/frame_glyphs.hpp"
+#include "main/accessibility_requests.hpp"
 #include "main/app_window.hpp"
+#include "main/event_wait.hpp"
 #include "main/glfw_session.hpp"
 #include "main/gtk_file_dialog.hpp"
 #include "main/imgui_clipboard.hpp"
@@ -41,7 +46,23 @@ double seconds_until(RedrawPacer::Clock::time_point due) {
     return std::chrono::duration<double>(due - RedrawPacer::Clock::now()).count();
 }
 
-void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next) {
+void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next,
+                         accessibility::AccessibilityBridge* bridge) {
+    if (bridge != nullptr) {
+        switch (next.wait) {
+            case RedrawPacer::Wait::None:
+                glfwPollEvents();
+                break;
+            case RedrawPacer::Wait::ForEvents:
+                wait_for_window_or_bridge(window, *bridge, std::nullopt);
+                break;
+            case RedrawPacer::Wait::Until:
+                glfwPollEvents();
+                wait_for_window_or_bridge(window, *bridge, next.due);
+                break;
+        }
+        return;
+    }
     switch (next.wait) {
         case RedrawPacer::Wait::None:
             glfwPollEvents();
@@ -60,6 +81,14 @@ void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next)
     }
 }
 
+accessibility::AccessibilityBridge::Window accessible_window(GLFWwindow* window) {
+    accessibility::AccessibilityBridge::Window facts;
+    glfwGetWindowPos(window, &facts.x, &facts.y);
+    glfwGetWindowSize(window, &facts.width, &facts.height);
+    facts.active = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+    return facts;
+}
+
 void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, float scale,
                FrameObserver* observer) {
     const ImGuiClipboard text_box_clipboard(clipboard);
@@ -69,12 +98,26 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
     MissingGlyphs missing_glyphs;
     AppState state;
     bool first_frame = true;
+    // Started after the first frame: connecting to the bus costs start-up
+    // time the window should not wait for.
+    std::unique_ptr<accessibility::AccessibilityBridge> bridge;
+    AccessibilityRequests requests;
 
     while (!glfwWindowShouldClose(window.handle())) {
         WindowEvents& events = window.events();
         if (std::exchange(events.input_seen, false)) {
             pacer.input_seen();
         }
+
+        if (bridge != nullptr) {
+            requests.add(bridge->take_requests());
+        }
+        if (requests.pending()) {
+            // As after input: the frames after a click show what it did.
+            pacer.input_seen();
+        }
+        // The last frame's record still points at the fields it drew.
+        std::string pressed = requests.apply(widgets);
 
         const Clock::time_point now = Clock::now();
         std::optional<std::filesystem::path> dropped_file =
@@ -84,9 +127,15 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
             imgui.glyph_loader(), missing_glyphs,
             [&] {
                 imgui.begin_frame();
+                tab_from_focused_widget();
                 widgets.clear();
-                Ui ui(observer != nullptr ? &widgets : nullptr, imgui.fonts().heading, &clipboard,
-                      scale, &missing_glyphs);
+                const bool recording = observer != nullptr || bridge != nullptr;
+                Ui ui(recording ? &widgets : nullptr, imgui.fonts().heading, &clipboard, scale,
+                      &missing_glyphs);
+                if (observer == nullptr) {
+                    ui.refer_to_fields();
+                }
+                ui.press(std::exchange(pressed, {}));
                 FrameContext frame{ui, clipboard, file_dialog, now};
                 // A drop belongs to the first layout only.
                 frame.dropped_file = std::exchange(dropped_file, std::nullopt);
@@ -102,13 +151,29 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
         if (observer != nullptr) {
             observer->frame_drawn(widgets);
         }
+        if (bridge != nullptr) {
+            bridge->frame_drawn(widgets, accessible_window(window.handle()));
+        }
         if (std::exchange(first_frame, false)) {
             // Setting up the GL driver and compiling its shaders leaves
             // freed heap behind: give it back once.
             malloc_trim(0);
+            bridge = accessibility::AccessibilityBridge::start(kWindowTitle, kWindowTitle);
+            if (bridge != nullptr) {
+                pacer.input_seen();  // the next frame fills the tree
+                // GTK's dialog has accessible objects of its own: while it
+                // shows, the application holds it beside the frame.
+                file_dialog.watch_accessible([&bridge](void* accessible, bool shown) {
+                    if (shown) {
+                        bridge->window_shown(accessible);
+                    } else {
+                        bridge->window_hidden(accessible);
+                    }
+                });
+            }
         }
         if (!glfwWindowShouldClose(window.handle())) {
-            wait_for_next_frame(window.handle(), pacer.next_frame());
+            wait_for_next_frame(window.handle(), pacer.next_frame(), bridge.get());
         }
     }
 }

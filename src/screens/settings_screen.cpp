@@ -70,6 +70,7 @@ void size_choice_row(AppState& state, Ui& ui, const char* row_label,
         first = false;
         // Read per choice: a click earlier in this frame already moves the
         // highlight for the choices drawn after it.
+        ui.describe_next(WidgetRole::Choice);
         if (ui.selectable(choice.caption, state.selected_buffer_mb == choice.mb,
                           !state.is_allocating)) {
             state.selected_buffer_mb = choice.mb;

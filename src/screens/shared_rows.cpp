@@ -16,6 +16,8 @@ void compare_result_line(const AppState& state, Ui& ui) {
         return;
     }
     ui.space(kResultLineSpace);
+    // One widget whose text changes with the verdict.
+    ui.describe_next(WidgetRole::Plain, "compare-result");
     if (*state.compare_result) {
         ui.label("✓ MATCH - Hashes are identical!", kGreen);
     } else {

@@ -103,8 +103,20 @@ void Ui::place() {
 
 void Ui::record(WidgetKind kind, std::string_view text, std::optional<Rgb> colour, bool enabled,
                 bool selected, float value, std::string_view id) {
+    const WidgetRole role = std::exchange(next_role_, WidgetRole::Plain);
+    std::string key = std::exchange(next_key_, {});
     if (record_ == nullptr) {
         return;
+    }
+    if (key.empty()) {
+        if (!id.empty()) {
+            key = std::string(id);
+        } else if (kind != WidgetKind::Button && kind != WidgetKind::Selectable) {
+            // Buttons and selectables have counted their caption already.
+            const std::string counted =
+                std::to_string(static_cast<int>(kind)) + ":" + std::string(text);
+            key = caption_key(counted, caption_occurrence(counted));
+        }
     }
     const ImVec2 origin = ImGui::GetWindowPos();
     const ImVec2 min = ImGui::GetItemRectMin();
@@ -113,12 +125,64 @@ void Ui::record(WidgetKind kind, std::string_view text, std::optional<Rgb> colou
     item.kind = kind;
     item.text = std::string(text);
     item.id = std::string(id);
+    item.key = std::move(key);
+    item.role = role;
     item.colour = colour;
     item.enabled = enabled;
     item.selected = selected;
     item.same_line = placed_on_row_;
     item.value = value;
     item.rect = {min.x - origin.x, min.y - origin.y, max.x - min.x, max.y - min.y};
+}
+
+void Ui::record_text_box(WidgetKind kind, std::string_view id, std::string& text, float value) {
+    const ImGuiID box = ImGui::GetID(("##" + std::string(id)).c_str());
+    record(kind, refer_to_fields_ ? std::string_view{} : std::string_view(text), {}, true, false,
+           value, id);
+    if (record_ == nullptr) {
+        return;
+    }
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    WidgetRecord& item = record_->back();
+    item.field = &text;
+    item.focused = g.ActiveId == box || g.NavId == box;
+    if (g.ActiveId == box) {
+        if (const ImGuiInputTextState* state = ImGui::GetInputTextState(box)) {
+            item.caret = state->Stb.cursor;
+            item.selection_start = std::min(state->Stb.select_start, state->Stb.select_end);
+            item.selection_end = std::max(state->Stb.select_start, state->Stb.select_end);
+        }
+    }
+}
+
+std::string Ui::caption_key(std::string_view caption, int occurrence) const {
+    std::string key(caption);
+    if (occurrence > 0) {
+        key += "#" + std::to_string(occurrence);
+    }
+    return key;
+}
+
+bool Ui::keyboard_and_press(bool clicked, const std::string& key, bool enabled) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiID id = ImGui::GetItemID();
+    if (g.NavActivateInputId == id) {
+        // Reached by Tab (or Enter): show the focus ring, as arrow keys do.
+        g.NavDisableHighlight = false;
+        g.NavDisableMouseHover = true;
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)) {
+            clicked = true;
+        }
+    }
+    if (!pressed_.empty() && pressed_ == key) {
+        clicked = true;
+        pressed_.clear();
+    }
+    if (record_ != nullptr) {
+        record_->back().focused = g.NavId == id && id != 0;
+    }
+    return clicked && enabled;
 }
 
 int Ui::caption_occurrence(std::string_view caption) {
@@ -201,31 +265,48 @@ bool Ui::button(std::string_view caption, bool enabled) {
     place();
     const std::string label(caption);
     note_glyphs(caption);
-    ImGui::PushID(caption_occurrence(caption));
+    const int occurrence = caption_occurrence(caption);
+    if (next_key_.empty()) {
+        next_key_ = caption_key(caption, occurrence);
+    }
+    const std::string key = next_key_;
+    ImGui::PushID(occurrence);
     ImGui::BeginDisabled(!enabled);
+    // A tab stop: Tab and Shift+Tab reach it.
+    ImGui::PushItemFlag(ImGuiItemFlags_Inputable, true);
     const float width = caption_width(label, scale_) + 2.0f * ImGui::GetStyle().FramePadding.x;
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, 0.0f));
+    ImGui::PopItemFlag();
     ImGui::EndDisabled();
-    ImGui::PopID();
     record(WidgetKind::Button, caption, {}, enabled);
-    return clicked && enabled;
+    const bool pressed = keyboard_and_press(clicked, key, enabled);
+    ImGui::PopID();
+    return pressed;
 }
 
 bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
     place();
     const std::string label(caption);
     note_glyphs(caption);
-    ImGui::PushID(caption_occurrence(caption));
+    const int occurrence = caption_occurrence(caption);
+    if (next_key_.empty()) {
+        next_key_ = caption_key(caption, occurrence);
+    }
+    const std::string key = next_key_;
+    ImGui::PushID(occurrence);
     ImGui::BeginDisabled(!enabled);
+    ImGui::PushItemFlag(ImGuiItemFlags_Inputable, true);
     // An explicit size keeps the selectable as wide as its text; by default
     // it would reach to the window's right edge and cover the rest of a row.
     const bool clicked =
         ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_None,
                           ImVec2(caption_width(label, scale_), ImGui::GetTextLineHeight()));
+    ImGui::PopItemFlag();
     ImGui::EndDisabled();
-    ImGui::PopID();
     record(WidgetKind::Selectable, caption, {}, enabled, selected);
-    return clicked && enabled;
+    const bool pressed = keyboard_and_press(clicked, key, enabled);
+    ImGui::PopID();
+    return pressed;
 }
 
 void Ui::text_box(std::string_view id, std::string& text) {
@@ -251,7 +332,7 @@ void Ui::text_box(std::string_view id, std::string& text) {
         draw_long_line_box(label.c_str(), text, outcome == EditOutcome::LeftBefore, clipboard_,
                            missing_glyphs_);
     }
-    record(WidgetKind::TextBox, text, {}, true, false, 0.0f, id);
+    record_text_box(WidgetKind::TextBox, id, text, 0.0f);
 }
 
 void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_lines) {
@@ -284,8 +365,7 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
         }
     }
     wants_more_frames_ = wants_more_frames_ || (wrapped && view.layout_pending());
-    record(WidgetKind::MultilineTextBox, text, {}, true, false, static_cast<float>(visible_lines),
-           id);
+    record_text_box(WidgetKind::MultilineTextBox, id, text, static_cast<float>(visible_lines));
     if (record_ != nullptr) {
         record_->back().lines = std::move(lines);
     }
@@ -314,6 +394,11 @@ void Ui::align_row_text_to_frames() {
     ImGui::AlignTextToFramePadding();
 }
 
+void Ui::describe_next(WidgetRole role, std::string_view key) {
+    next_role_ = role;
+    next_key_ = std::string(key);
+}
+
 void Ui::begin_column() {
     place();
     ImGui::BeginGroup();
@@ -324,6 +409,17 @@ void Ui::begin_column() {
 void Ui::end_column() {
     ImGui::EndGroup();
     next_same_line_ = false;
+}
+
+void tab_from_focused_widget() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    // The toolkit tabs forward from the focused widget only while a text box
+    // is being edited; otherwise it starts again at the first tab stop.
+    if (g.NavMoveScoringItems && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0 &&
+        g.NavTabbingDir == 0 && g.NavId != 0 && g.ActiveId == 0) {
+        g.NavTabbingDir = +1;
+        g.NavTabbingCounter = -1;
+    }
 }
 
 }  // namespace hashgen

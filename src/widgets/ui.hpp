@@ -55,6 +55,15 @@ class Ui {
     void begin_column();  // a vertical group placed as one item of a row
     void end_column();
 
+    // The next widget drawn is recorded with this role and, when not empty,
+    // this key instead of one made from its caption.
+    void describe_next(WidgetRole role, std::string_view key = {});
+    // This frame treats the button or selectable recorded with `key` as
+    // clicked, as a mouse click would (a disabled one stays unclicked).
+    void press(std::string key) { pressed_ = std::move(key); }
+    // Text boxes record a pointer to their field instead of a copy.
+    void refer_to_fields() { refer_to_fields_ = true; }
+
     // A widget has work left for the next frames (laying out a long text):
     // the frame loop should draw more frames without waiting for input.
     bool wants_more_frames() const { return wants_more_frames_; }
@@ -65,6 +74,11 @@ class Ui {
     void record(WidgetKind kind, std::string_view text = {}, std::optional<Rgb> colour = {},
                 bool enabled = true, bool selected = false, float value = 0.0f,
                 std::string_view id = {});
+    void record_text_box(WidgetKind kind, std::string_view id, std::string& text, float value);
+    // The key of a button or selectable: its caption and occurrence.
+    std::string caption_key(std::string_view caption, int occurrence) const;
+    // Buttons and selectables: keyboard focus, Enter, and a press asked for.
+    bool keyboard_and_press(bool clicked, const std::string& key, bool enabled);
     // Widgets may share a caption ("Copy" twice on one screen): the n-th widget
     // with a caption in a frame gets n as its id scope.
     int caption_occurrence(std::string_view caption);
@@ -81,6 +95,14 @@ class Ui {
     int counted_frame_ = -1;
     bool wants_more_frames_ = false;
     std::vector<std::pair<std::string, int>> caption_counts_;
+    WidgetRole next_role_ = WidgetRole::Plain;
+    std::string next_key_;
+    std::string pressed_;
+    bool refer_to_fields_ = false;
 };
+
+// Call right after the toolkit's new frame: Tab moves on from the widget that
+// has the keyboard focus (a button, tab or choice too), not from the first.
+void tab_from_focused_widget();
 
 }  // namespace hashgen

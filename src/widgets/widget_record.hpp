@@ -35,6 +35,15 @@ enum class WidgetKind {
     Spinner,
 };
 
+// What a widget is for, where its kind alone does not tell: a selectable can
+// be a mode tab or one of a set of choices; a label can be the status line.
+enum class WidgetRole {
+    Plain,
+    Tab,     // one of a row of tabs; selected = the tab shown
+    Choice,  // one of a set of exclusive choices; selected = the one chosen
+    StatusLine,  // the status line: text = the current status
+};
+
 struct WidgetRect {
     float x = 0, y = 0, width = 0, height = 0;  // window coordinates, pixels
 };
@@ -47,8 +56,12 @@ struct WidgetLine {
 
 struct WidgetRecord {
     WidgetKind kind = WidgetKind::Label;
-    std::string text;           // caption, label text, box contents or bar overlay
-    std::string id;             // text boxes: the id they were drawn with
+    std::string text;  // caption, label text, box contents or bar overlay
+    std::string id;    // text boxes: the id they were drawn with
+    // Names the widget from frame to frame: the text box's id, a key the
+    // screen gave, or the caption with its occurrence ("Copy", "Copy#1").
+    std::string key;
+    WidgetRole role = WidgetRole::Plain;
     std::optional<Rgb> colour;  // only when drawn in a named colour
     bool enabled = true;
     bool selected = false;
@@ -57,6 +70,15 @@ struct WidgetRecord {
     WidgetRect rect;
     // Multi-line boxes not being edited: the wrapped lines in sight.
     std::vector<WidgetLine> lines;
+    // Interactive widgets: it has the keyboard focus.
+    bool focused = false;
+    // Text boxes: the field itself, valid until the next frame starts. When
+    // the record is asked to refer to fields, text stays empty.
+    std::string* field = nullptr;
+    // Text boxes being edited: caret and selection, in characters.
+    int caret = -1;
+    int selection_start = -1;
+    int selection_end = -1;
 };
 
 using WidgetRecordList = std::vector<WidgetRecord>;

@@ -155,6 +155,44 @@ TEST(ClipboardHandoff, ProgressExtendsTheWaitUntilItStallsOrTheCapIsReached) {
     }
 }
 
+// The clipboard thread enforces the limits and answers when they run out;
+// its answer may come a moment after the requester's own clock says the
+// limit has passed. The requester takes it, and waits on its own only a
+// little longer for a thread that cannot answer at all.
+TEST(ClipboardHandoff, TheClipboardThreadsVerdictIsAwaitedJustBeyondTheLimit) {
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> answer_after;
+        bool answered;
+        std::chrono::milliseconds min_wait, max_wait;
+    };
+    const Case cases[] = {
+        {"a verdict 150 ms after the stall limit", 1150ms, true, 1150ms, 1400ms},
+        {"no verdict", std::nullopt, false, 1000ms + ClipboardHandoff::kVerdictGrace, 3s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardHandoff handoff;
+        const auto start = Clock::now();
+        std::thread clipboard_thread([&] {
+            ASSERT_TRUE(readable(handoff.wake_fd(), 10'000ms));
+            std::optional<ClipboardRequest> taken = handoff.take_request();
+            ASSERT_TRUE(taken);
+            if (c.answer_after) {
+                std::this_thread::sleep_until(start + *c.answer_after);
+                handoff.answer({taken->id, false, std::nullopt});
+            }
+        });
+        const std::optional<ClipboardAnswer> answer =
+            handoff.call(request(ClipboardRequest::Kind::Get, 1000ms));
+        const auto waited = Clock::now() - start;
+        clipboard_thread.join();
+        EXPECT_EQ(answer.has_value(), c.answered);
+        EXPECT_GE(waited, c.min_wait);
+        EXPECT_LT(waited, c.max_wait);
+    }
+}
+
 TEST(ClipboardHandoff, PostedRequestsWakeTheClipboardThreadInOrder) {
     ClipboardHandoff handoff;
     EXPECT_FALSE(readable(handoff.wake_fd(), 0ms));

@@ -3,13 +3,26 @@
 
 #include "clipboard/x11_clipboard.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 #include "clipboard/clipboard_service.hpp"
 #include "support/child_process.hpp"
@@ -42,6 +55,117 @@ std::string large_text(std::size_t size) {
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+std::uint64_t checksum(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+    return hash;
+}
+
+std::string outcome(const std::optional<std::string>& text) {
+    if (!text) {
+        return "none";
+    }
+    return "text " + std::to_string(text->size()) + " " + std::to_string(checksum(*text));
+}
+
+// Reads the clipboard in a child process whose address space is capped at
+// what it has in use plus `headroom`, so that a large read meets allocation
+// failure there. One read per read() call; the child goes on until the end.
+class CappedReader {
+  public:
+    CappedReader(const std::string& display, std::size_t headroom) {
+        int to_child[2];
+        int from_child[2];
+        if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(to_child[1]);
+            close(from_child[0]);
+            serve(display, headroom, to_child[0], from_child[1]);
+        }
+        close(to_child[0]);
+        close(from_child[1]);
+        commands_ = to_child[1];
+        answers_ = from_child[0];
+    }
+    ~CappedReader() {
+        close(commands_);  // the child ends at the end of its commands
+        close(answers_);
+        if (pid_ > 0) {
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    CappedReader(const CappedReader&) = delete;
+    CappedReader& operator=(const CappedReader&) = delete;
+
+    // "ready" once the cap is set.
+    std::string ready() { return line(); }
+    // The outcome of one read in the child; "" when the child has died.
+    std::string read() {
+        const char command = 'r';
+        if (write(commands_, &command, 1) != 1) {
+            return "";
+        }
+        return line();
+    }
+    // How the child ended, once told to.
+    std::optional<ExitStatus> finish() {
+        close(commands_);
+        commands_ = -1;
+        int status = 0;
+        if (waitpid(pid_, &status, 0) != pid_) {
+            return std::nullopt;
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? ExitStatus{true, WEXITSTATUS(status)}
+                                 : ExitStatus{false, WTERMSIG(status)};
+    }
+
+  private:
+    std::string line() {
+        std::string text;
+        char c = 0;
+        while (::read(answers_, &c, 1) == 1 && c != '\n') {
+            text += c;
+        }
+        return text;
+    }
+
+    [[noreturn]] static void serve(const std::string& display, std::size_t headroom, int in,
+                                   int out) {
+        const auto say = [out](const std::string& text) {
+            const std::string line = text + "\n";
+            return write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        };
+        {
+            X11Clipboard clipboard(display.c_str());
+            // The clipboard thread's allocator is set up before the cap.
+            clipboard.put_text("warm-up");
+            clipboard.get_text();
+            std::ifstream statm("/proc/self/statm");
+            std::size_t pages = 0;
+            statm >> pages;
+            const rlim_t cap = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
+            const rlimit limit{cap, cap};
+            if (setrlimit(RLIMIT_AS, &limit) != 0 || !say("ready")) {
+                _exit(2);
+            }
+            char command = 0;
+            while (::read(in, &command, 1) == 1 && say(outcome(clipboard.get_text()))) {
+            }
+        }
+        _exit(0);
+    }
+
+    pid_t pid_ = -1;
+    int commands_ = -1;
+    int answers_ = -1;
+};
 
 class X11ClipboardTest : public ::testing::Test {
   protected:
@@ -116,6 +240,47 @@ TEST_F(X11ClipboardTest, Reads64MiBOfferedInPiecesByXclip) {
     EXPECT_TRUE(*read == text);
 }
 
+// Toolkits write the next INCR piece the moment the last one is taken, so
+// its notice often comes in while the clipboard thread is about to sleep.
+TEST_F(X11ClipboardTest, ReadsAnEagerOwnersLargeTextEveryTime) {
+    X11Clipboard clipboard(x_.display().c_str());
+    const std::string text = large_text(std::size_t{40} << 20);
+    IncrOwner owner(x_.display(), {text, std::size_t{64} << 10, 0ms, {}, {}, {}});
+    double slowest = 0;
+    for (int paste = 1; paste <= 20; ++paste) {
+        SCOPED_TRACE("paste " + std::to_string(paste));
+        const auto start = Clock::now();
+        const std::optional<std::string> read = clipboard.get_text();
+        const double waited = seconds_since(start);
+        slowest = std::max(slowest, waited);
+        ASSERT_TRUE(read) << "failed after " << waited << " s";
+        ASSERT_EQ(read->size(), text.size());
+        ASSERT_TRUE(*read == text);
+    }
+    std::printf("[ measured ] 20 reads of 40 MiB from an eager owner, slowest %.2f s\n", slowest);
+    EXPECT_EQ(owner.transfers_ended(), 20u);
+}
+
+// A piece whose notice is read into Xlib's queue just before the clipboard
+// thread sleeps must still be taken at once: missed, it waits out the stall
+// limit (here 10 s, so that a busy machine cannot pass for one).
+TEST_F(X11ClipboardTest, TakesEachPieceAsSoonAsItComes) {
+    X11Clipboard clipboard(x_.display().c_str(), {10s, 60s, 1s});
+    const std::string text = large_text(std::size_t{8} << 20);
+    IncrOwner owner(x_.display(), {text, std::size_t{4} << 10, 0ms, {}, {}, {}});
+    double slowest = 0;
+    for (int paste = 1; paste <= 10; ++paste) {
+        SCOPED_TRACE("paste " + std::to_string(paste));
+        const auto start = Clock::now();
+        const std::optional<std::string> read = clipboard.get_text();
+        const double waited = seconds_since(start);
+        slowest = std::max(slowest, waited);
+        ASSERT_TRUE(read && *read == text);
+        EXPECT_LT(waited, 5.0);
+    }
+    std::printf("[ measured ] 10 reads of 8 MiB in 2048 pieces, slowest %.2f s\n", slowest);
+}
+
 TEST_F(X11ClipboardTest, ReadsWhatOtherProgramsOfferAsText) {
     X11Clipboard clipboard(x_.display().c_str());
     EXPECT_EQ(clipboard.get_text(), std::nullopt) << "no owner";
@@ -179,7 +344,7 @@ TEST_F(X11ClipboardTest, SlowPiecesArriveWhileTheyKeepComingAndAStallFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         X11Clipboard clipboard(x_.display().c_str());
-        SlowIncrOwner owner(x_.display(), {text, 10'000, 1000ms, c.stall_after});
+        IncrOwner owner(x_.display(), {text, 10'000, 1000ms, c.stall_after, {}, {}});
         const auto start = Clock::now();
         EXPECT_EQ(clipboard.get_text(), c.read);
         const double waited = seconds_since(start);
@@ -187,6 +352,106 @@ TEST_F(X11ClipboardTest, SlowPiecesArriveWhileTheyKeepComingAndAStallFails) {
         EXPECT_GE(waited, c.min_seconds);
         EXPECT_LT(waited, c.max_seconds);
         EXPECT_EQ(owner.pieces_written(), c.stall_after.value_or(3));
+    }
+}
+
+// An owner may answer a read after it was given up: the answer goes to that
+// read's property and never into the next read, which another owner answers
+// a little later. The late answer comes while the next read waits for the
+// owner's notice, or between its pieces.
+TEST_F(X11ClipboardTest, ALateAnswerToAGivenUpReadNeverLandsInTheNext) {
+    const std::string late = large_text(30'000);
+    const std::string current = large_text(30'001).substr(1);
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> late_owner, current_owner;
+    };
+    const std::string& display = x_.display();
+    const Case cases[] = {
+        {"a whole answer 2.5 s late, stamped CurrentTime",
+         [&] {
+             return std::make_shared<DelayedOwner>(display, DelayedOwner::Plan{late, 2500ms, true});
+         },
+         [&] {
+             return std::make_shared<DelayedOwner>(display,
+                                                   DelayedOwner::Plan{current, 1000ms, false});
+         }},
+        {"a piece 2.5 s late",
+         [&] {
+             return std::make_shared<IncrOwner>(
+                 display, IncrOwner::Plan{late, 10'000, 0ms, {}, std::pair{1, 2500ms}, {}});
+         },
+         [&] {
+             return std::make_shared<IncrOwner>(
+                 display, IncrOwner::Plan{current, 10'000, 300ms, {}, {}, {}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11Clipboard clipboard(x_.display().c_str());
+        const std::shared_ptr<void> given_up = c.late_owner();
+        EXPECT_EQ(clipboard.get_text(), std::nullopt);
+        const std::shared_ptr<void> next = c.current_owner();
+        const std::optional<std::string> read = clipboard.get_text();
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(*read == current) << read->size() << " bytes";
+    }
+}
+
+// The server may close the clipboard's connection (xkill does): every
+// request fails at once from then on, also the read under way, and the
+// process goes on.
+TEST_F(X11ClipboardTest, LosingItsConnectionFailsEveryRequestAtOnce) {
+    auto clipboard = std::make_unique<X11Clipboard>(x_.display().c_str());
+    ASSERT_TRUE(clipboard->put_text("ours"));
+    const unsigned long window = selection_owner(x_.display(), "CLIPBOARD");
+    ASSERT_NE(window, 0u);
+    SilentSelectionOwner hung(x_.display(), "CLIPBOARD");
+    const auto start = Clock::now();
+    std::future<std::optional<std::string>> read =
+        std::async(std::launch::async, [&] { return clipboard->get_text(); });
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(kill_client_of(x_.display(), window));
+    EXPECT_EQ(read.get(), std::nullopt);
+    EXPECT_LT(seconds_since(start), 1.0) << "the read waited for the silent owner";
+
+    const auto after = Clock::now();
+    EXPECT_FALSE(clipboard->put_text("again"));
+    EXPECT_EQ(clipboard->get_text(), std::nullopt);
+    clipboard.reset();
+    EXPECT_LT(seconds_since(after), 0.5);
+}
+
+// Memory runs out in the clipboard thread: the read fails and the thread
+// goes on serving. An INCR owner's announced size is only a hint: one the
+// memory cannot hold does not fail a read of a text that fits.
+TEST_F(X11ClipboardTest, AllocationFailureFailsTheReadAndTheThreadGoesOn) {
+    constexpr std::size_t kHeadroom = std::size_t{80} << 20;
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::optional<std::uint32_t> announced;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a text that fits, announced as 4 GiB", 100'000, 0xfffffff0u, true},
+        {"a text larger than the memory left", std::size_t{100} << 20, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CappedReader reader(x_.display(), kHeadroom);
+        ASSERT_EQ(reader.ready(), "ready");
+        const std::string text = large_text(c.size);
+        {
+            IncrOwner owner(x_.display(), {text, std::size_t{1} << 20, 0ms, {}, {}, c.announced});
+            EXPECT_EQ(reader.read(), c.read ? outcome(text) : "none");
+        }
+        offer("after", "UTF8_STRING");
+        EXPECT_EQ(reader.read(), outcome("after"));
+        const std::optional<ExitStatus> status = reader.finish();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->exited) << "signal " << status->code;
+        EXPECT_EQ(status->code, 0);
     }
 }
 

@@ -6,9 +6,10 @@
 // 1 MiB of memory (RSS counts each mapping, so it reads ~4 GB). Touching
 // real 2-4 GiB buffers costs seconds of page faults on this kind of machine.
 // CRC-32 (ISA-L) is checked against zlib, whose crc32_combine gives the CRC
-// of the repeated tile without reading it; the OpenSSL and libgcrypt paths
-// by comparing one big feed with the same bytes fed one tile at a time. Not part of the sanitizer
-// runs (no "sanitize" label); it also skips itself when built with a sanitizer.
+// of the repeated tile without reading it; every library's engine by
+// comparing one big feed with the same bytes fed one tile at a time. Not part
+// of the sanitizer runs (no "sanitize" label); it also skips itself when
+// built with a sanitizer.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -16,10 +17,13 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "buffer/work_buffer.hpp"
+#include "hashing/digest_candidates.hpp"
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
 
@@ -177,16 +181,31 @@ TEST_F(LargeFeed, Crc32BeyondTwoAndFourGiB) {
     EXPECT_EQ(std::move(pieces).finish(), crc_text(expected)) << "over 4 GiB in four feeds";
 }
 
-// The OpenSSL (SHA-256) and libgcrypt (SHA-1) engines with one feed above
-// 2^31 bytes, each the library's fastest algorithm here.
-TEST_F(LargeFeed, OpenSslAndGcryptOneFeedOverTwoGiB) {
+// One feed above 2^31 bytes: the program's road (a race, then the winner),
+// and each library alone, each with its fastest algorithm here that it serves.
+TEST_F(LargeFeed, EveryLibraryOneFeedOverTwoGiB) {
     const TiledRegion region(tile_, kOver2GiB);
     ASSERT_TRUE(region.ok());
-    for (HashAlgorithm algorithm : {HashAlgorithm::Sha256, HashAlgorithm::Sha1}) {
-        DigestState state(algorithm);
-        state.feed(region.first(kOver2GiB));
-        EXPECT_EQ(std::move(state).finish(), in_tile_feeds(algorithm, tile_, kOver2GiB))
-            << display_name(algorithm);
+    const std::pair<HashAlgorithm, std::string_view> runs[] = {
+        {HashAlgorithm::Sha256, ""},         {HashAlgorithm::Sha1, ""},
+        {HashAlgorithm::Sha256, "OpenSSL"},  {HashAlgorithm::Sha1, "libgcrypt"},
+        {HashAlgorithm::Crc32, "libgcrypt"}, {HashAlgorithm::Blake2, "libsodium"},
+    };
+    for (const auto& [algorithm, library] : runs) {
+        SCOPED_TRACE(std::string(display_name(algorithm)) + " " + std::string(library));
+        std::optional<DigestState> state;
+        for (const DigestCandidate& candidate : digest_candidates(algorithm)) {
+            if (candidate.library == library) {
+                state.emplace(
+                    std::get<DigestState>(DigestState::open(algorithm, std::span(&candidate, 1))));
+            }
+        }
+        if (library.empty()) {
+            state.emplace(algorithm);
+        }
+        ASSERT_TRUE(state) << "no such candidate";
+        state->feed(region.first(kOver2GiB));
+        EXPECT_EQ(std::move(*state).finish(), in_tile_feeds(algorithm, tile_, kOver2GiB));
     }
 }
 

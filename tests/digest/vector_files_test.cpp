@@ -1,5 +1,8 @@
-// Known-answer tests: one parameterised test per vector file in
-// HASHGEN_VECTORS_DIR (see its README.md for the formats).
+// Known-answer tests: every vector file in HASHGEN_VECTORS_DIR (see its
+// README.md for the formats), once through digest_text and DigestState as
+// the program uses them and once with each library that may compute the
+// algorithm, alone: whichever one a CPU makes the choice, its digests are
+// the published ones.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +10,13 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "digest_test_support.hpp"
+#include "hashing/digest_candidates.hpp"
 #include "hashing/digest_state.hpp"
 #include "hashing/hash_algorithm.hpp"
 
@@ -95,20 +100,57 @@ std::optional<std::string_view> field(std::string_view line, std::string_view ke
     return line.substr(key.size() + 3);
 }
 
-std::string hash_in_pieces(HashAlgorithm algorithm, std::span<const std::byte> message) {
-    // Three pieces split at message-dependent points; piece sizes 0 included.
-    DigestState state(algorithm);
-    const std::size_t first = message.size() / 3;
-    const std::size_t second = message.size() - message.size() / 5;
-    state.feed(message.subspan(0, first));
-    state.feed(message.subspan(first, 0));
-    state.feed(message.subspan(first, second - first));
-    state.feed(message.subspan(second));
-    return std::move(state).finish();
-}
+// How one run computes digests: as the program does (digest_text, and a
+// DigestState from its candidates), or with one library's engine alone.
+class Road {
+  public:
+    Road(HashAlgorithm algorithm, const std::optional<DigestCandidate>& library)
+        : algorithm_(algorithm), library_(library) {}
 
-void check_len_msg_md(const VectorFile& file, const std::vector<std::string>& lines,
-                      Mismatches& mismatches) {
+    std::string whole(std::span<const std::byte> message) const {
+        if (!library_) {
+            return digest_text(algorithm_, message);
+        }
+        DigestState state = open();
+        state.feed(message);
+        return std::move(state).finish();
+    }
+
+    // Three pieces split at message-dependent points; piece sizes 0 included.
+    std::string in_pieces(std::span<const std::byte> message) const {
+        DigestState state = open();
+        const std::size_t first = message.size() / 3;
+        const std::size_t second = message.size() - message.size() / 5;
+        state.feed(message.subspan(0, first));
+        state.feed(message.subspan(first, 0));
+        state.feed(message.subspan(first, second - first));
+        state.feed(message.subspan(second));
+        return std::move(state).finish();
+    }
+
+    std::vector<std::byte> digest_bytes(std::span<const std::byte> message) const {
+        return parse_hex(whole(message)).value();
+    }
+
+  private:
+    DigestState open() const {
+        if (!library_) {
+            return DigestState(algorithm_);
+        }
+        auto opened = DigestState::open(algorithm_, std::span(&*library_, 1));
+        if (auto* refusal = std::get_if<DigestRefusal>(&opened)) {
+            ADD_FAILURE() << refusal_text(*refusal);
+            return DigestState(algorithm_);
+        }
+        return std::move(std::get<DigestState>(opened));
+    }
+
+    HashAlgorithm algorithm_;
+    std::optional<DigestCandidate> library_;
+};
+
+void check_len_msg_md(const VectorFile& file, const Road& road,
+                      const std::vector<std::string>& lines, Mismatches& mismatches) {
     std::size_t bits = 0;
     bool have_len = false;
     std::optional<std::vector<std::byte>> message;
@@ -138,25 +180,19 @@ void check_len_msg_md(const VectorFile& file, const std::vector<std::string>& li
             ASSERT_TRUE(message.has_value()) << where << ": MD without Msg";
             ASSERT_EQ(md->size(), digest_text_length(file.algorithm)) << where;
             const std::string expected(*md);
-            mismatches.check(where + " (digest_text)", digest_text(file.algorithm, *message),
-                             expected);
-            mismatches.check(where + " (in pieces)", hash_in_pieces(file.algorithm, *message),
-                             expected);
+            mismatches.check(where + " (whole)", road.whole(*message), expected);
+            mismatches.check(where + " (in pieces)", road.in_pieces(*message), expected);
             have_len = false;
             message.reset();
         }
     }
 }
 
-std::vector<std::byte> digest_bytes(HashAlgorithm algorithm, std::span<const std::byte> message) {
-    return parse_hex(digest_text(algorithm, message)).value();
-}
-
 // Monte checkpoints checked: all 100 in the plain build; the first 15 under
 // the sanitizers, where each costs ~15 ms.
 constexpr std::size_t kMonteCheckpoints = kSanitized ? 15 : 100;
 
-void check_monte(const VectorFile& file, const std::vector<std::string>& lines,
+void check_monte(const VectorFile& file, const Road& road, const std::vector<std::string>& lines,
                  Mismatches& mismatches) {
     std::optional<std::vector<std::byte>> seed;
     std::optional<std::size_t> count;
@@ -185,13 +221,13 @@ void check_monte(const VectorFile& file, const std::vector<std::string>& lines,
                     m.insert(m.end(), c.begin(), c.end());
                     a = std::move(b);
                     b = std::move(c);
-                    c = digest_bytes(file.algorithm, m);
+                    c = road.digest_bytes(m);
                 }
                 result = std::move(c);
             } else {
                 result = *seed;
                 for (int i = 0; i < 1000; ++i)
-                    result = digest_bytes(file.algorithm, result);
+                    result = road.digest_bytes(result);
             }
             mismatches.check(where + " (checkpoint " + std::to_string(*count) + ")", to_hex(result),
                              std::string(*md));
@@ -205,8 +241,8 @@ void check_monte(const VectorFile& file, const std::vector<std::string>& lines,
     }
 }
 
-void check_blake2_kat(const VectorFile& file, const std::vector<std::string>& lines,
-                      Mismatches& mismatches) {
+void check_blake2_kat(const VectorFile& file, const Road& road,
+                      const std::vector<std::string>& lines, Mismatches& mismatches) {
     std::optional<std::vector<std::byte>> input;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
@@ -222,17 +258,15 @@ void check_blake2_kat(const VectorFile& file, const std::vector<std::string>& li
         } else if (line.rfind("hash:\t", 0) == 0) {
             ASSERT_TRUE(input.has_value()) << where << ": hash without in";
             const std::string expected = line.substr(6);
-            mismatches.check(where + " (digest_text)", digest_text(file.algorithm, *input),
-                             expected);
-            mismatches.check(where + " (in pieces)", hash_in_pieces(file.algorithm, *input),
-                             expected);
+            mismatches.check(where + " (whole)", road.whole(*input), expected);
+            mismatches.check(where + " (in pieces)", road.in_pieces(*input), expected);
             input.reset();
         }
     }
 }
 
-void check_crc_catalogue(const VectorFile& file, const std::vector<std::string>& lines,
-                         Mismatches& mismatches) {
+void check_crc_catalogue(const VectorFile& file, const Road& road,
+                         const std::vector<std::string>& lines, Mismatches& mismatches) {
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         if (line.empty() || line[0] == '#')
@@ -259,17 +293,33 @@ void check_crc_catalogue(const VectorFile& file, const std::vector<std::string>&
         } else {
             FAIL() << where << ": unknown input form " << input_form;
         }
-        mismatches.check(where + " (digest_text)", digest_text(HashAlgorithm::Crc32, input),
-                         expected);
-        mismatches.check(where + " (in pieces)",
-                         hash_in_pieces(HashAlgorithm::Crc32, as_bytes(input)), expected);
+        mismatches.check(where + " (whole)", road.whole(as_bytes(input)), expected);
+        mismatches.check(where + " (in pieces)", road.in_pieces(as_bytes(input)), expected);
     }
 }
 
-class VectorFileTest : public testing::TestWithParam<VectorFile> {};
+// One vector file, read the program's way or by one library alone.
+struct VectorRun {
+    VectorFile file;
+    std::optional<DigestCandidate> library;  // none: as the program does
+};
+
+std::vector<VectorRun> every_run() {
+    std::vector<VectorRun> runs;
+    for (const VectorFile& file : kVectorFiles) {
+        runs.push_back({file, std::nullopt});
+        for (const DigestCandidate& candidate : digest_candidates(file.algorithm)) {
+            runs.push_back({file, candidate});
+        }
+    }
+    return runs;
+}
+
+class VectorFileTest : public testing::TestWithParam<VectorRun> {};
 
 TEST_P(VectorFileTest, AllVectorsMatch) {
-    const VectorFile& file = GetParam();
+    const VectorFile& file = GetParam().file;
+    const Road road(file.algorithm, GetParam().library);
     const auto text = read_file(vector_path(file.path));
     ASSERT_TRUE(text.has_value()) << "cannot read " << vector_path(file.path);
     const std::vector<std::string> lines = split_lines(*text);
@@ -277,17 +327,17 @@ TEST_P(VectorFileTest, AllVectorsMatch) {
     Mismatches mismatches;
     switch (file.format) {
         case Format::LenMsgMd:
-            check_len_msg_md(file, lines, mismatches);
+            check_len_msg_md(file, road, lines, mismatches);
             break;
         case Format::ShaMonte:
         case Format::Sha3Monte:
-            check_monte(file, lines, mismatches);
+            check_monte(file, road, lines, mismatches);
             break;
         case Format::Blake2Kat:
-            check_blake2_kat(file, lines, mismatches);
+            check_blake2_kat(file, road, lines, mismatches);
             break;
         case Format::CrcCatalogue:
-            check_crc_catalogue(file, lines, mismatches);
+            check_crc_catalogue(file, road, lines, mismatches);
             break;
     }
     if (HasFatalFailure())
@@ -299,8 +349,9 @@ TEST_P(VectorFileTest, AllVectorsMatch) {
               monte ? std::min(file.expected_count, kMonteCheckpoints) : 2 * file.expected_count);
 }
 
-std::string file_test_name(const testing::TestParamInfo<VectorFile>& info) {
-    std::string name(info.param.path);
+std::string run_test_name(const testing::TestParamInfo<VectorRun>& info) {
+    std::string name = std::string(info.param.file.path) + "_" +
+                       std::string(info.param.library ? info.param.library->library : "program");
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -308,7 +359,7 @@ std::string file_test_name(const testing::TestParamInfo<VectorFile>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, VectorFileTest, testing::ValuesIn(kVectorFiles), file_test_name);
+INSTANTIATE_TEST_SUITE_P(Files, VectorFileTest, testing::ValuesIn(every_run()), run_test_name);
 
 }  // namespace
 }  // namespace hashgen::test_support

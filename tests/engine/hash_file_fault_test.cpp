@@ -3,9 +3,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,13 +24,16 @@
 #include "hashing/file_worker.hpp"
 #include "hashing/hash_file.hpp"
 #include "support/child_process.hpp"
+#include "support/loop_device.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wait_until.hpp"
 
 namespace hashgen {
 namespace {
 
 using test_support::describe;
 using test_support::run_hash_file;
+using namespace std::chrono_literals;
 
 // Ordinal of MD5 as the probe takes it on its command line.
 const std::string kMd5 = std::to_string(static_cast<int>(HashAlgorithm::Md5));
@@ -83,7 +88,7 @@ TEST_F(HashFileFault, InputsThatCannotEndFailAtOnceWithoutProgress) {
     const FileDescriptor writer(::open(fed_fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     ASSERT_TRUE(writer.is_open());
     ASSERT_EQ(::write(writer.get(), "abc", 3), 3);
-    // A listening socket: open() itself refuses it (ENXIO).
+    // A listening socket.
     const auto socket_path = dir / "listening.socket";
     const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
@@ -115,6 +120,175 @@ TEST_F(HashFileFault, InputsThatCannotEndFailAtOnceWithoutProgress) {
         EXPECT_TRUE(run.buffer_released);
         EXPECT_TRUE(run.descriptors_unchanged);
     }
+}
+
+// What the kernel says a process is waiting in ("wait_for_partner": opening
+// a FIFO that nobody has opened from the other end).
+std::string waiting_in(pid_t pid) {
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string name;
+    std::getline(wchan, name);
+    return name;
+}
+
+// A producer writing into a FIFO waits in open() for a reader. Refusing the
+// FIFO must not be that reader: opening it would release the producer, and
+// closing it then would kill the producer with SIGPIPE.
+TEST_F(HashFileFault, RefusedFifoLeavesAWriterWaitingInOpenUntouched) {
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test_support::ChildProcess producer({"sh", "-c", "printf abc > \"$0\"", fifo.string()},
+                                        test_support::c_locale_environment());
+    ASSERT_TRUE(test_support::wait_until(
+        [&] { return waiting_in(producer.pid()) == "wait_for_partner"; }, 10s))
+        << "the producer never waited in open: " << waiting_in(producer.pid());
+
+    const auto run = run_within_seconds(fifo);
+    EXPECT_EQ(describe(run.result), "error Not a regular file or block device");
+    EXPECT_TRUE(run.descriptors_unchanged);
+
+    ASSERT_FALSE(producer.wait_for_exit(300ms)) << "the producer was let go";
+    ASSERT_EQ(waiting_in(producer.pid()), "wait_for_partner");
+    // Its real reader comes (the producer is there, so this open does not
+    // wait) and gets everything it writes.
+    const FileDescriptor reader(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(reader.is_open());
+    std::string received;
+    char piece[16];
+    for (ssize_t n; (n = ::read(reader.get(), piece, sizeof piece)) > 0;) {
+        received.append(piece, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(received, "abc");
+    const auto status = producer.wait_for_exit(10s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited) << "killed by signal " << status->code;
+    EXPECT_EQ(status->code, 0);
+}
+
+// The processes a process has started.
+std::vector<pid_t> children_of(pid_t pid) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    std::ifstream list(task + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child = 0; list >> child;) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+// Whether the process holds a descriptor of this path (O_PATH ones too).
+bool holds(pid_t pid, const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+        if (std::filesystem::read_symlink(fd.path(), error) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// strace holds the probe for two seconds right after it has found the file,
+// before it opens it for reading; meanwhile a FIFO whose producer waits in
+// open is renamed over the path. What is hashed is the file that was
+// checked, and the producer is not touched.
+TEST_F(HashFileFault, PathReplacedBetweenItsCheckAndItsOpeningHashesTheFileChecked) {
+    const auto path = file_with(1000);
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test_support::ChildProcess producer({"sh", "-c", "printf abc > \"$0\"", fifo.string()},
+                                        test_support::c_locale_environment());
+    ASSERT_TRUE(test_support::wait_until(
+        [&] { return waiting_in(producer.pid()) == "wait_for_partner"; }, 10s));
+
+    test_support::ChildProcess probe(
+        test_support::kPipedOutput,
+        {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=openat", "-e",
+         "inject=openat:delay_exit=2000000:when=1", test_support::engine_probe_path(), "hash", kMd5,
+         "1", path.string()},
+        test_support::c_locale_environment({test_support::without_leak_check()}));
+    ASSERT_TRUE(test_support::wait_until(
+        [&] {
+            const auto children = children_of(probe.pid());
+            return !children.empty() && holds(children.front(), path);
+        },
+        10s))
+        << "the probe never found the file";
+    ASSERT_EQ(::rename(fifo.c_str(), path.c_str()), 0);
+
+    std::vector<std::string> lines;
+    while (auto line = probe.read_line()) {
+        lines.push_back(*line);
+    }
+    EXPECT_EQ(probe.wait(), 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"progress 0.000000", "progress 100.000000",
+                                               "ok " + md5_of_first(1000)}));
+    EXPECT_FALSE(producer.wait_for_exit(300ms)) << "the producer was let go";
+    EXPECT_EQ(waiting_in(producer.pid()), "wait_for_partner");
+}
+
+// A process holding a write lease on a file (as a file server caching its
+// writes does) is told when someone opens the file, finishes its writes and
+// lets go. The hash waits for that and digests what the holder left, rather
+// than failing with EAGAIN.
+TEST_F(HashFileFault, FileUnderALeaseIsHashedOnceTheHolderLetsGo) {
+    const auto path = file_with(kBytesPerMb);
+    const std::vector<std::byte> final_bytes = test_support::patterned_bytes(kBytesPerMb, 7);
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const FileDescriptor ready_read(ready[0]);
+    FileDescriptor ready_write(ready[1]);
+    sigset_t break_signal;
+    sigemptyset(&break_signal);
+    sigaddset(&break_signal, SIGIO);
+
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Only async-signal-safe calls in the forked copy of the test.
+        ::sigprocmask(SIG_BLOCK, &break_signal, nullptr);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        const char answer = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'R' : 'E';
+        (void)::write(ready_write.get(), &answer, 1);
+        const timespec patience{20, 0};
+        if (answer != 'R' || ::sigtimedwait(&break_signal, nullptr, &patience) != SIGIO) {
+            ::_exit(1);
+        }
+        const bool written = ::pwrite(fd, final_bytes.data(), final_bytes.size(), 0) ==
+                             static_cast<ssize_t>(final_bytes.size());
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        ::_exit(written ? 0 : 2);
+    }
+    ready_write.close();
+    char answer = 0;
+    ASSERT_EQ(::read(ready_read.get(), &answer, 1), 1);
+    if (answer != 'R') {
+        ::waitpid(holder, nullptr, 0);
+        GTEST_SKIP() << "no write lease can be taken here (/proc/sys/fs/leases-enable)";
+    }
+
+    const auto run = run_within_seconds(path);
+    EXPECT_EQ(describe(run.result), "ok " + digest_text(HashAlgorithm::Sha256, final_bytes));
+    EXPECT_EQ(run.progress, (std::vector<float>{0.0f, 100.0f}));
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A block device with nothing behind it (here a loop device over an empty
+// file; likewise a card reader without a card opened non-blocking) has no
+// bytes to read: its digest of nothing is not passed off as a hash.
+TEST_F(HashFileFault, BlockDeviceOfNoBytesFailsAsHavingNoMedium) {
+    const auto path = file_with(0);
+    const auto device = test_support::LoopDevice::attach(path);
+    if (!device) {
+        GTEST_SKIP() << test_support::kNoLoopDevice;
+    }
+    const auto run = run_within_seconds(device->path());
+    EXPECT_EQ(describe(run.result), "error No medium found (os error 123)");
+    EXPECT_TRUE(run.progress.empty());
+    EXPECT_TRUE(run.buffer_released);
+    EXPECT_TRUE(run.descriptors_unchanged);
 }
 
 // Root reads any file, so the probe runs as an unprivileged user.

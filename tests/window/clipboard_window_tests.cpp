@@ -4,11 +4,18 @@
 // from one into the next.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "support/clipboard_tools.hpp"
 #include "support/file_dialog_driver.hpp"
@@ -24,6 +31,41 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Lines of printable text that differ from place to place and from seed to
+// seed. Lines of editable length keep the box in the editor.
+std::string large_text(std::size_t size, std::uint32_t seed) {
+    std::string text(size, ' ');
+    std::uint32_t state = seed;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        text[i] = i % 100 == 99 ? '\n' : static_cast<char>('!' + (state >> 16) % 94);
+    }
+    return text;
+}
+
+std::optional<std::string> input_text(const WidgetRecordList& widgets) {
+    const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "input");
+    if (!box) {
+        return std::nullopt;
+    }
+    return box->text;
+}
+
+// Ends the session's X server as a shutdown would: the process that writes
+// to the session's server log.
+bool stop_x_server(const XvfbSession& x) {
+    const std::filesystem::path log = x.home() / "xvfb.log";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path() / "fd" / "2", error);
+        if (!error && target == log) {
+            return kill(static_cast<pid_t>(std::stoi(entry.path().filename().string())), SIGTERM) ==
+                   0;
+        }
+    }
+    return false;
+}
 
 class ClipboardWindow : public ::testing::Test {
   protected:
@@ -86,6 +128,66 @@ TEST_F(ClipboardWindow, TextOverOneRequestsLimitGoesBothWays) {
 
     // The window draws at once after the long read.
     EXPECT_TRUE(switches_to_settings(app));
+}
+
+// Toolkits write the next INCR piece the moment the last one is taken: no
+// paste of theirs may be lost. The owners take turns with two texts, so a
+// paste that changes nothing shows.
+TEST_F(ClipboardWindow, PastesAnEagerOwnersLargeTextEveryTime) {
+    ProbeApp app(x_);
+    const std::array<std::string, 2> texts{large_text(std::size_t{40} << 20, 1),
+                                           large_text(std::size_t{40} << 20, 2)};
+    double slowest = 0;
+    for (int paste = 1; paste <= 20; ++paste) {
+        SCOPED_TRACE("paste " + std::to_string(paste));
+        const std::string& text = texts[static_cast<std::size_t>(paste) % 2];
+        IncrOwner owner(x_.display(), {text, std::size_t{64} << 10, 0ms, {}, {}, {}});
+        const auto start = Clock::now();
+        app.click(WidgetKind::Button, "Paste");
+        // Each look at the widgets reads the whole text: look once a second.
+        ASSERT_TRUE(wait_until(
+            [&] {
+                const WidgetRecordList widgets = app.widgets();
+                return input_text(widgets) == text && status_text(widgets) == "Pasted into input";
+            },
+            30s, 1s));
+        slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
+        EXPECT_EQ(owner.transfers_ended(), 1u);
+    }
+    std::printf("[ measured ] 20 pastes of 40 MiB from an eager owner, slowest %.2f s\n", slowest);
+}
+
+// The server may close the clipboard's own connection (xkill does): the
+// clipboard stops, silently, and the window goes on.
+TEST_F(ClipboardWindow, LosingTheClipboardsConnectionLeavesTheWindowWorking) {
+    ProbeApp app(x_);
+    copy_text(app, "copied");
+    const unsigned long clipboard_window = selection_owner(x_.display(), "CLIPBOARD");
+    ASSERT_NE(clipboard_window, 0u);
+    ASSERT_TRUE(kill_client_of(x_.display(), clipboard_window));
+    ASSERT_TRUE(wait_until([&] { return selection_owner(x_.display(), "CLIPBOARD") == 0; }, 5s));
+
+    // Paste fails at once, not after the time a silent owner gets.
+    const auto file = folder_.path() / "offered.txt";
+    std::ofstream(file, std::ios::binary) << "theirs";
+    ASSERT_TRUE(offer_on_clipboard(x_, file, "UTF8_STRING"));
+    const auto pasted = Clock::now();
+    app.click(WidgetKind::Button, "Paste");
+    app.click(WidgetKind::Button, "SHA-256");
+    EXPECT_TRUE(app.wait_for(
+        [](const WidgetRecordList& widgets) {
+            return input_text(widgets) == "copied" &&
+                   status_text(widgets) == "SHA-256 hash generated";
+        },
+        3s));
+    EXPECT_LT(Clock::now() - pasted, 1500ms);
+    EXPECT_TRUE(switches_to_settings(app));
+
+    const auto status = app.close(2s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(app.error_output(), "");
 }
 
 TEST_F(ClipboardWindow, OwnerThatNeverAnswersLeavesTheWindowWorking) {
@@ -165,6 +267,31 @@ TEST_F(ClipboardWindow, ClipboardManagerKeepsTheCopiedTextAfterTheExit) {
     EXPECT_EQ(status->code, 0);
     EXPECT_EQ(manager.saved_text(), "kept after the exit \u2713");
     EXPECT_EQ(clipboard_text(x_), "kept after the exit \u2713");
+}
+
+// When the X server goes away, both the window's connection and the
+// clipboard's are lost, in either order: the program ends once, with status 1
+// and one line, whether the clipboard thread is idle or in the middle of a
+// paste (the window's thread waiting for it).
+TEST(ClipboardServerLoss, EndsTheProgramOnceInOneWay) {
+    for (int run = 1; run <= 12; ++run) {
+        const bool pasting = run % 2 == 0;
+        SCOPED_TRACE("run " + std::to_string(run) + (pasting ? ", pasting" : ", idle"));
+        XvfbSession x;
+        ProbeApp app(x);
+        std::optional<SilentSelectionOwner> owner;
+        if (pasting) {
+            owner.emplace(x.display(), "CLIPBOARD");
+            app.click(WidgetKind::Button, "Paste");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 50 * (run % 5)));
+        }
+        ASSERT_TRUE(stop_x_server(x));
+        const std::optional<ExitStatus> status = app.process().wait_for_exit(10s);
+        ASSERT_TRUE(status) << "still running 10 s after the server went away";
+        EXPECT_TRUE(status->exited) << "signal " << status->code;
+        EXPECT_EQ(status->code, 1);
+        EXPECT_EQ(app.error_output(), "Error: the connection to the X server was lost\n");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <stdexcept>
 
 namespace hashgen::test_support {
@@ -65,12 +66,38 @@ unsigned long selection_owner(const std::string& name, const std::string& select
     return owner;
 }
 
-// A connection with a window that owns a selection.
+bool kill_client_of(const std::string& name, unsigned long window) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    XKillClient(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+namespace {
+
+// Xlib's default ends the process when a connection is lost; the tests
+// stop X servers under their stubs.
+int go_on_to_the_exit_handler(Display*) {
+    return 0;
+}
+
+}  // namespace
+
+// A connection with a window that owns a selection. It stops serving when
+// the connection is lost.
 struct SelectionConnection {
     SelectionConnection(const std::string& name, const std::string& selection_name)
         : display(open_display(name)),
           window(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
           selection(atom(selection_name.c_str())) {
+        XSetIOErrorHandler(go_on_to_the_exit_handler);
+        XSetIOErrorExitHandler(
+            display, [](Display*, void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; },
+            &lost);
         XSetSelectionOwner(display, selection, window, CurrentTime);
         if (XGetSelectionOwner(display, selection) != window) {
             XCloseDisplay(display);
@@ -78,7 +105,20 @@ struct SelectionConnection {
         }
         XSync(display, False);
     }
-    ~SelectionConnection() { XCloseDisplay(display); }
+    ~SelectionConnection() { close(); }
+    void close() {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+            display = nullptr;
+        }
+    }
+    // Called by the serving thread when it stops: after a loss only the
+    // thread that found it may use the connection again.
+    void close_if_lost() {
+        if (lost) {
+            close();
+        }
+    }
     SelectionConnection(const SelectionConnection&) = delete;
     SelectionConnection& operator=(const SelectionConnection&) = delete;
 
@@ -87,6 +127,7 @@ struct SelectionConnection {
     Display* display;
     Window window;
     Atom selection;
+    std::atomic<bool> lost{false};
 };
 
 struct SilentSelectionOwner::Connection : SelectionConnection {
@@ -98,21 +139,21 @@ SilentSelectionOwner::SilentSelectionOwner(const std::string& display, const std
 
 SilentSelectionOwner::~SilentSelectionOwner() = default;
 
-struct SlowIncrOwner::Connection : SelectionConnection {
+struct IncrOwner::Connection : SelectionConnection {
     using SelectionConnection::SelectionConnection;
 };
 
-SlowIncrOwner::SlowIncrOwner(const std::string& display, Plan plan)
+IncrOwner::IncrOwner(const std::string& display, Plan plan)
     : connection_(std::make_unique<Connection>(display, "CLIPBOARD")),
       plan_(std::move(plan)),
       thread_([this](std::stop_token stop) { serve(stop); }) {}
 
-SlowIncrOwner::~SlowIncrOwner() {
+IncrOwner::~IncrOwner() {
     thread_.request_stop();
     thread_.join();
 }
 
-void SlowIncrOwner::serve(std::stop_token stop) {
+void IncrOwner::serve(std::stop_token stop) {
     Display* display = connection_->display;
     const Atom targets = connection_->atom("TARGETS");
     const Atom utf8 = connection_->atom("UTF8_STRING");
@@ -122,11 +163,13 @@ void SlowIncrOwner::serve(std::stop_token stop) {
     Window requestor = 0;
     Atom property = 0;
     std::size_t sent = 0;
+    std::size_t pieces = 0;  // of this transfer
     bool piece_due = false;  // the last piece was taken: the next is due at `due`
+    bool paused = false;     // the one pause has been taken
     Clock::time_point due{};
 
-    while (!stop.stop_requested()) {
-        wait_for_event(display, 10ms);
+    while (!stop.stop_requested() && !connection_->lost) {
+        wait_for_event(display, piece_due ? 1ms : 10ms);
         while (XPending(display) > 0) {
             XEvent event{};
             XNextEvent(display, &event);
@@ -140,7 +183,8 @@ void SlowIncrOwner::serve(std::stop_token stop) {
                     notify(display, request, request.property);
                 } else if (request.target == utf8) {
                     XSelectInput(display, request.requestor, PropertyChangeMask);
-                    const long size = static_cast<long>(plan_.text.size());
+                    const long size = plan_.announced ? static_cast<long>(*plan_.announced)
+                                                      : static_cast<long>(plan_.text.size());
                     XChangeProperty(display, request.requestor, request.property, incr, 32,
                                     PropModeReplace, reinterpret_cast<const unsigned char*>(&size),
                                     1);
@@ -149,15 +193,18 @@ void SlowIncrOwner::serve(std::stop_token stop) {
                     requestor = request.requestor;
                     property = request.property;
                     sent = 0;
+                    pieces = 0;
                     piece_due = false;
                 } else {
                     notify(display, request, None);
                 }
-            } else if (event.type == PropertyNotify && active &&
+            } else if (event.type == PropertyNotify && active && !piece_due &&
                        event.xproperty.state == PropertyDelete &&
                        event.xproperty.window == requestor && event.xproperty.atom == property) {
                 piece_due = true;
-                due = Clock::now() + plan_.interval;
+                const bool pause_now = plan_.pause && !paused && pieces == plan_.pause->first;
+                paused = paused || pause_now;
+                due = Clock::now() + (pause_now ? plan_.pause->second : plan_.interval);
             }
         }
         if (!active || !piece_due || Clock::now() < due) {
@@ -174,10 +221,64 @@ void SlowIncrOwner::serve(std::stop_token stop) {
         sent += piece;
         if (piece == 0) {
             active = false;
+            ++transfers_ended_;
         } else {
+            ++pieces;
             ++pieces_written_;
         }
     }
+    connection_->close_if_lost();
+}
+
+struct DelayedOwner::Connection : SelectionConnection {
+    using SelectionConnection::SelectionConnection;
+};
+
+DelayedOwner::DelayedOwner(const std::string& display, Plan plan)
+    : connection_(std::make_unique<Connection>(display, "CLIPBOARD")),
+      plan_(std::move(plan)),
+      thread_([this](std::stop_token stop) { serve(stop); }) {}
+
+DelayedOwner::~DelayedOwner() {
+    thread_.request_stop();
+    thread_.join();
+}
+
+void DelayedOwner::serve(std::stop_token stop) {
+    Display* display = connection_->display;
+    const Atom utf8 = connection_->atom("UTF8_STRING");
+    struct Pending {
+        XSelectionRequestEvent request;
+        Clock::time_point due;
+    };
+    std::deque<Pending> pending;
+    while (!stop.stop_requested() && !connection_->lost) {
+        wait_for_event(display, pending.empty() ? 10ms : 1ms);
+        while (XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            if (event.type != SelectionRequest) {
+                continue;
+            }
+            if (event.xselectionrequest.target == utf8) {
+                pending.push_back({event.xselectionrequest, Clock::now() + plan_.delay});
+            } else {
+                notify(display, event.xselectionrequest, None);
+            }
+        }
+        while (!pending.empty() && Clock::now() >= pending.front().due) {
+            XSelectionRequestEvent request = pending.front().request;
+            pending.pop_front();
+            set_bytes(display, request.requestor, request.property, utf8, plan_.text.data(),
+                      plan_.text.size());
+            if (plan_.stamp_current_time) {
+                request.time = CurrentTime;
+            }
+            notify(display, request, request.property);
+            ++answers_sent_;
+        }
+    }
+    connection_->close_if_lost();
 }
 
 struct FakeClipboardManager::Connection : SelectionConnection {
@@ -209,7 +310,7 @@ void FakeClipboardManager::serve(std::stop_token stop) {
     std::optional<XSelectionRequestEvent> save_request;
     std::optional<std::string> saved;
 
-    while (!stop.stop_requested()) {
+    while (!stop.stop_requested() && !connection_->lost) {
         wait_for_event(display, 10ms);
         while (XPending(display) > 0) {
             XEvent event{};
@@ -262,6 +363,7 @@ void FakeClipboardManager::serve(std::stop_token stop) {
             }
         }
     }
+    connection_->close_if_lost();
 }
 
 }  // namespace hashgen::test_support

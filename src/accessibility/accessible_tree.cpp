@@ -1,0 +1,239 @@
+#include "accessibility/accessible_tree.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+// ATK's focus tracker is deprecated, yet the bridge still turns it into the
+// "focus:" event some screen readers follow.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace hashgen::accessibility {
+
+namespace {
+
+void notify_state(AtkObject* object, AtkStateType state, bool value) {
+    atk_object_notify_state_change(object, state, value ? TRUE : FALSE);
+}
+
+}  // namespace
+
+AccessibleTree::AccessibleTree(const char* application_name, const char* window_title) {
+    frame_ = new_frame_object(window_title, context_);
+    application_ = new_application_object(application_name, frame_);
+}
+
+AccessibleTree::~AccessibleTree() {
+    for (auto& [key, entry] : entries_) {
+        retire(entry);
+    }
+    node_data(frame_).children.clear();
+    node_data(frame_).context = nullptr;
+    g_object_unref(application_);
+    g_object_unref(frame_);
+}
+
+std::vector<Request> AccessibleTree::take_requests() {
+    return std::exchange(context_.requests, {});
+}
+
+void AccessibleTree::update_window(const WindowFacts& window) {
+    context_.window_x = window.x;
+    context_.window_y = window.y;
+    NodeData& frame = node_data(frame_);
+    frame.facts.rect = {0.0f, 0.0f, static_cast<float>(window.width),
+                        static_cast<float>(window.height)};
+    if (window.active != context_.window_active) {
+        context_.window_active = window.active;
+        notify_state(frame_, ATK_STATE_ACTIVE, window.active);
+        g_signal_emit_by_name(frame_, window.active ? "activate" : "deactivate");
+    }
+}
+
+AccessibleTree::Entry& AccessibleTree::entry_for(const NodeFacts& facts, bool& created) {
+    auto found = entries_.find(facts.key);
+    if (found != entries_.end() && node_data(found->second.object).facts.role != facts.role) {
+        retire(found->second);
+        entries_.erase(found);
+        found = entries_.end();
+    }
+    created = found == entries_.end();
+    if (!created) {
+        return found->second;
+    }
+    Entry& entry = entries_[facts.key];
+    entry.object = new_widget_object(facts.role, context_);
+    return entry;
+}
+
+void AccessibleTree::retire(Entry& entry) {
+    NodeData& data = node_data(entry.object);
+    data.children.clear();
+    data.context = nullptr;
+    data.facts.field = nullptr;
+    notify_state(entry.object, ATK_STATE_DEFUNCT, true);
+    g_object_unref(entry.object);
+    entry.object = nullptr;
+}
+
+void AccessibleTree::set_children(AtkObject* parent, std::vector<AtkObject*> children) {
+    std::vector<AtkObject*>& current = node_data(parent).children;
+    if (current == children) {
+        return;
+    }
+    // Removals last to first, so each index is the one the reader knows.
+    for (std::size_t index = current.size(); index-- > 0;) {
+        if (std::find(children.begin(), children.end(), current[index]) == children.end()) {
+            AtkObject* gone = current[index];
+            current.erase(current.begin() + static_cast<std::ptrdiff_t>(index));
+            g_signal_emit_by_name(parent, "children-changed::remove", static_cast<guint>(index),
+                                  gone);
+        }
+    }
+    const std::vector<AtkObject*> kept = current;
+    current = std::move(children);
+    for (std::size_t index = 0; index < current.size(); ++index) {
+        AtkObject* child = current[index];
+        if (std::find(kept.begin(), kept.end(), child) == kept.end()) {
+            if (child->accessible_parent != parent) {
+                atk_object_set_parent(child, parent);
+            }
+            g_signal_emit_by_name(parent, "children-changed::add", static_cast<guint>(index),
+                                  child);
+        }
+    }
+}
+
+void AccessibleTree::update_label_relation(AtkObject* object, const std::string& before,
+                                           const std::string& after) {
+    if (before == after) {
+        return;
+    }
+    if (const auto old_label = entries_.find(before);
+        !before.empty() && old_label != entries_.end() && old_label->second.object != nullptr) {
+        atk_object_remove_relationship(object, ATK_RELATION_LABELLED_BY, old_label->second.object);
+        atk_object_remove_relationship(old_label->second.object, ATK_RELATION_LABEL_FOR, object);
+    }
+    if (const auto new_label = entries_.find(after);
+        !after.empty() && new_label != entries_.end()) {
+        atk_object_add_relationship(object, ATK_RELATION_LABELLED_BY, new_label->second.object);
+        atk_object_add_relationship(new_label->second.object, ATK_RELATION_LABEL_FOR, object);
+    }
+}
+
+void AccessibleTree::announce_changes(Entry& entry, const NodeFacts& before, const NodeFacts& after,
+                                      bool created) {
+    AtkObject* object = entry.object;
+    if (created || before.name != after.name) {
+        atk_object_set_name(object, after.name.c_str());
+    }
+    if (has_text(after.role) && after.field != nullptr) {
+        if (std::optional<TextChange> change = entry.text.take(*after.field); change && !created) {
+            if (change->removed > 0) {
+                g_signal_emit_by_name(object, "text-remove", static_cast<gint>(change->offset),
+                                      static_cast<gint>(change->removed),
+                                      change->removed_text.c_str());
+            }
+            if (change->inserted > 0) {
+                g_signal_emit_by_name(object, "text-insert", static_cast<gint>(change->offset),
+                                      static_cast<gint>(change->inserted),
+                                      change->inserted_text.c_str());
+            }
+        }
+    }
+    if (created) {
+        return;
+    }
+    if (before.enabled != after.enabled) {
+        notify_state(object, ATK_STATE_ENABLED, after.enabled);
+        notify_state(object, ATK_STATE_SENSITIVE, after.enabled);
+    }
+    if (before.selected != after.selected) {
+        notify_state(object,
+                     after.role == NodeRole::RadioButton ? ATK_STATE_CHECKED : ATK_STATE_SELECTED,
+                     after.selected);
+    }
+    if (before.value != after.value) {
+        g_object_notify(G_OBJECT(object), "accessible-value");
+    }
+    if (has_text(after.role)) {
+        if (before.caret != after.caret && after.caret >= 0) {
+            g_signal_emit_by_name(object, "text-caret-moved", static_cast<gint>(after.caret));
+        }
+        if (before.selection_start != after.selection_start ||
+            before.selection_end != after.selection_end) {
+            g_signal_emit_by_name(object, "text-selection-changed");
+        }
+    }
+}
+
+void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& window) {
+    update_window(window);
+    std::vector<NodeFacts> nodes = nodes_from_record(widgets);
+
+    std::unordered_set<std::string> seen;
+    std::unordered_map<std::string, std::vector<AtkObject*>> children;
+    std::vector<AtkObject*> frame_children;
+    std::vector<AtkObject*> focus_lost;
+    AtkObject* focus_gained = nullptr;
+    for (NodeFacts& facts : nodes) {
+        if (!seen.insert(facts.key).second) {
+            continue;  // a key drawn twice in one frame: the first one counts
+        }
+        bool created = false;
+        Entry& entry = entry_for(facts, created);
+        NodeData& data = node_data(entry.object);
+        const NodeFacts before = std::exchange(data.facts, facts);
+        announce_changes(entry, before, data.facts, created);
+        update_label_relation(entry.object, created ? std::string() : before.labelled_by,
+                              facts.labelled_by);
+        if (created ? facts.focused : before.focused != facts.focused) {
+            if (facts.focused) {
+                focus_gained = entry.object;
+            } else {
+                focus_lost.push_back(entry.object);
+            }
+        }
+        (facts.parent_key.empty() ? frame_children : children[facts.parent_key])
+            .push_back(entry.object);
+    }
+
+    // Widgets no longer drawn leave the tree.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (seen.count(it->first) == 0) {
+            NodeData& data = node_data(it->second.object);
+            if (data.facts.focused) {
+                focus_lost.push_back(it->second.object);
+            }
+            ++it;
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& [key, entry] : entries_) {
+        children.try_emplace(key);
+    }
+    for (auto& [key, list] : children) {
+        if (const auto parent = entries_.find(key); parent != entries_.end()) {
+            set_children(parent->second.object, std::move(list));
+        }
+    }
+    set_children(frame_, std::move(frame_children));
+    for (AtkObject* object : focus_lost) {
+        notify_state(object, ATK_STATE_FOCUSED, false);
+    }
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (seen.count(it->first) == 0) {
+            retire(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (focus_gained != nullptr) {
+        notify_state(focus_gained, ATK_STATE_FOCUSED, true);
+        atk_focus_tracker_notify(focus_gained);
+    }
+}
+
+}  // namespace hashgen::accessibility

@@ -1,0 +1,61 @@
+#pragma once
+
+// The tree a screen reader sees: the application, its frame and one object
+// per widget, kept in step with the frames drawn. Each frame's record is
+// compared with the one before; only what changed is announced.
+
+#include <atk/atk.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "accessibility/atk_objects.hpp"
+#include "accessibility/node_facts.hpp"
+#include "accessibility/request.hpp"
+#include "accessibility/text_snapshot.hpp"
+
+namespace hashgen::accessibility {
+
+struct WindowFacts {
+    int x = 0;  // the window's position on the screen
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool active = false;  // it has the input focus
+};
+
+class AccessibleTree {
+  public:
+    AccessibleTree(const char* application_name, const char* window_title);
+    ~AccessibleTree();
+    AccessibleTree(const AccessibleTree&) = delete;
+    AccessibleTree& operator=(const AccessibleTree&) = delete;
+
+    AtkObject* application() const { return application_; }
+    void update(const WidgetRecordList& widgets, const WindowFacts& window);
+    bool has_requests() const { return !context_.requests.empty(); }
+    std::vector<Request> take_requests();
+
+  private:
+    struct Entry {
+        AtkObject* object = nullptr;  // owned reference
+        TextSnapshot text;
+    };
+
+    void update_window(const WindowFacts& window);
+    Entry& entry_for(const NodeFacts& facts, bool& created);
+    void set_children(AtkObject* parent, std::vector<AtkObject*> children);
+    void announce_changes(Entry& entry, const NodeFacts& before, const NodeFacts& after,
+                          bool created);
+    void update_label_relation(AtkObject* object, const std::string& before,
+                               const std::string& after);
+    void retire(Entry& entry);
+
+    TreeContext context_;
+    AtkObject* frame_ = nullptr;
+    AtkObject* application_ = nullptr;
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+}  // namespace hashgen::accessibility

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the accessibility tree shows of one widget, taken from a frame's
+// widget record. Plain data: the tree compares the facts of two frames to
+// find what changed.
+
+#include <string>
+#include <vector>
+
+#include "widgets/widget_record.hpp"
+
+namespace hashgen::accessibility {
+
+enum class NodeRole {
+    Heading,
+    Label,
+    Separator,
+    PageTabList,  // the row of mode tabs, holding them
+    PageTab,
+    PushButton,
+    RadioButton,
+    Text,   // multi-line box
+    Entry,  // one-line box
+    ProgressBar,
+    StatusBar,
+    Animation,  // the spinner
+};
+
+struct NodeFacts {
+    std::string key;         // stable from frame to frame
+    std::string parent_key;  // empty: the frame
+    NodeRole role = NodeRole::Label;
+    std::string name;
+    bool enabled = true;
+    bool focused = false;
+    bool selected = false;         // tabs: shown; choices: chosen
+    WidgetRect rect;               // window coordinates, pixels
+    double value = 0.0;            // progress bars, 0-100
+    std::string* field = nullptr;  // text boxes: the field, valid until the next frame
+    int caret = -1;                // text boxes being edited, in characters
+    int selection_start = -1;
+    int selection_end = -1;
+    std::string labelled_by;  // text boxes: the key of their label
+};
+
+bool is_actionable(NodeRole role);
+bool has_text(NodeRole role);
+
+// The nodes of one frame in reading order, parents before their children.
+std::vector<NodeFacts> nodes_from_record(const WidgetRecordList& widgets);
+
+}  // namespace hashgen::accessibility

@@ -1,0 +1,20 @@
+#include "clipboard/x11_connection_loss.hpp"
+
+#include <X11/Xlib.h>
+
+namespace hashgen {
+
+namespace {
+
+// Returns to Xlib, which then calls the connection's exit handler.
+int go_on_to_the_exit_handler(Display*) {
+    return 0;
+}
+
+}  // namespace
+
+void leave_x_connection_loss_to_each_connection() {
+    XSetIOErrorHandler(go_on_to_the_exit_handler);
+}
+
+}  // namespace hashgen

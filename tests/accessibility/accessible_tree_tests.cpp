@@ -1,0 +1,357 @@
+// The accessibility tree built from widget records, without a bus: roles,
+// names, states, actions, text and the signals the bridge turns into events.
+
+#include <atk/atk.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "accessibility/accessible_tree.hpp"
+
+// Screen readers still read text by the boundary calls ATK deprecated.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace hashgen::accessibility {
+namespace {
+
+WidgetRecord widget(WidgetKind kind, std::string text, std::string key, bool same_line = false) {
+    WidgetRecord record;
+    record.kind = kind;
+    record.text = std::move(text);
+    record.key = std::move(key);
+    record.same_line = same_line;
+    record.rect = {10.0f, 20.0f, 30.0f, 40.0f};
+    return record;
+}
+
+WidgetRecord tab(std::string caption, bool selected) {
+    WidgetRecord record = widget(WidgetKind::Selectable, caption, caption, true);
+    record.role = WidgetRole::Tab;
+    record.selected = selected;
+    return record;
+}
+
+WidgetRecord box(WidgetKind kind, std::string id, std::string* field) {
+    WidgetRecord record = widget(kind, "", id);
+    record.id = id;
+    record.field = field;
+    return record;
+}
+
+// A small screen: heading, tabs, a labelled box, a button, the status line.
+struct Screen {
+    std::string input = "héllo wörld\nsecond line";
+    std::string status = "Ready";
+    bool button_enabled = true;
+    bool file_tab = false;
+    std::string focused_key;
+
+    WidgetRecordList record() {
+        WidgetRecordList widgets;
+        widgets.push_back(widget(WidgetKind::Heading, "Hash Generator", "heading"));
+        widgets.push_back(widget(WidgetKind::Space, "", "space"));
+        widgets.push_back(tab("Text Hash", !file_tab));
+        widgets.push_back(tab("File Hash", file_tab));
+        widgets.push_back(widget(WidgetKind::Label, "Input : ", "input-label"));
+        widgets.push_back(box(WidgetKind::MultilineTextBox, "input", &input));
+        widgets.push_back(widget(WidgetKind::Button, "SHA-256", "SHA-256", true));
+        widgets.back().enabled = button_enabled;
+        WidgetRecord choice = widget(WidgetKind::Selectable, "16 MB", "16 MB");
+        choice.role = WidgetRole::Choice;
+        choice.selected = true;
+        widgets.push_back(choice);
+        widgets.push_back(widget(WidgetKind::Label, "Status:", "status-label"));
+        WidgetRecord line = widget(WidgetKind::Label, status, "status", true);
+        line.role = WidgetRole::StatusLine;
+        widgets.push_back(line);
+        for (WidgetRecord& each : widgets) {
+            each.focused = !focused_key.empty() && each.key == focused_key;
+        }
+        return widgets;
+    }
+};
+
+class TreeTest : public ::testing::Test {
+  protected:
+    void update() { tree.update(screen.record(), {100, 50, 550, 600, true}); }
+
+    AtkObject* frame() { return atk_object_ref_accessible_child(tree.application(), 0); }
+
+    // The frame's child (or grandchild) with this name.
+    AtkObject* node(const std::string& name) {
+        AtkObject* parent = frame();
+        AtkObject* found = find_in(parent, name);
+        g_object_unref(parent);
+        return found;
+    }
+
+    static AtkObject* find_in(AtkObject* parent, const std::string& name) {
+        for (gint index = 0; index < atk_object_get_n_accessible_children(parent); ++index) {
+            AtkObject* child = atk_object_ref_accessible_child(parent, index);
+            g_object_unref(child);  // the tree keeps it
+            const char* child_name = atk_object_get_name(child);
+            if (child_name != nullptr && name == child_name) {
+                return child;
+            }
+            if (AtkObject* deeper = find_in(child, name)) {
+                return deeper;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool has_state(AtkObject* object, AtkStateType state) {
+        AtkStateSet* states = atk_object_ref_state_set(object);
+        const bool has = atk_state_set_contains_state(states, state) != FALSE;
+        g_object_unref(states);
+        return has;
+    }
+
+    Screen screen;
+    AccessibleTree tree{"Hash Generator", "Hash Generator"};
+};
+
+TEST_F(TreeTest, RolesNamesAndReadingOrderFollowTheRecord) {
+    update();
+    AtkObject* window = frame();
+    EXPECT_EQ(atk_object_get_role(window), ATK_ROLE_FRAME);
+    EXPECT_STREQ(atk_object_get_name(window), "Hash Generator");
+    struct Expected {
+        AtkRole role;
+        const char* name;
+    };
+    const std::vector<Expected> expected{
+        {ATK_ROLE_HEADING, "Hash Generator"}, {ATK_ROLE_PAGE_TAB_LIST, "Mode"},
+        {ATK_ROLE_LABEL, "Input : "},         {ATK_ROLE_TEXT, "Input :"},
+        {ATK_ROLE_PUSH_BUTTON, "SHA-256"},    {ATK_ROLE_RADIO_BUTTON, "16 MB"},
+        {ATK_ROLE_LABEL, "Status:"},          {ATK_ROLE_STATUSBAR, "Ready"},
+    };
+    ASSERT_EQ(atk_object_get_n_accessible_children(window), static_cast<gint>(expected.size()));
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        AtkObject* child = atk_object_ref_accessible_child(window, static_cast<gint>(index));
+        EXPECT_EQ(atk_object_get_role(child), expected[index].role) << expected[index].name;
+        EXPECT_STREQ(atk_object_get_name(child), expected[index].name);
+        EXPECT_EQ(atk_object_get_index_in_parent(child), static_cast<gint>(index));
+        g_object_unref(child);
+    }
+    AtkObject* tabs = node("Mode");
+    ASSERT_EQ(atk_object_get_n_accessible_children(tabs), 2);
+    EXPECT_EQ(atk_object_get_role(node("File Hash")), ATK_ROLE_PAGE_TAB);
+    EXPECT_TRUE(has_state(node("Text Hash"), ATK_STATE_SELECTED));
+    EXPECT_FALSE(has_state(node("File Hash"), ATK_STATE_SELECTED));
+    EXPECT_TRUE(has_state(node("16 MB"), ATK_STATE_CHECKED));
+    EXPECT_TRUE(has_state(node("Input :"), ATK_STATE_MULTI_LINE));
+    g_object_unref(window);
+}
+
+TEST_F(TreeTest, ExtentsAreTheRecordsRectangleOnTheScreen) {
+    update();
+    gint x = 0, y = 0, width = 0, height = 0;
+    atk_component_get_extents(ATK_COMPONENT(node("SHA-256")), &x, &y, &width, &height,
+                              ATK_XY_SCREEN);
+    EXPECT_EQ(std::vector<gint>({x, y, width, height}), std::vector<gint>({110, 70, 30, 40}));
+    atk_component_get_extents(ATK_COMPONENT(node("SHA-256")), &x, &y, &width, &height,
+                              ATK_XY_WINDOW);
+    EXPECT_EQ(std::vector<gint>({x, y}), std::vector<gint>({10, 20}));
+    AtkObject* window = frame();
+    atk_component_get_extents(ATK_COMPONENT(window), &x, &y, &width, &height, ATK_XY_SCREEN);
+    EXPECT_EQ(std::vector<gint>({x, y, width, height}), std::vector<gint>({100, 50, 550, 600}));
+    EXPECT_TRUE(has_state(window, ATK_STATE_ACTIVE));
+    EXPECT_TRUE(has_state(window, ATK_STATE_ENABLED));
+    EXPECT_TRUE(has_state(window, ATK_STATE_SENSITIVE));
+    g_object_unref(window);
+}
+
+TEST_F(TreeTest, ClickAsksTheLoopForAPressUnlessDisabled) {
+    screen.button_enabled = false;
+    update();
+    AtkObject* button = node("SHA-256");
+    EXPECT_FALSE(has_state(button, ATK_STATE_ENABLED));
+    EXPECT_FALSE(has_state(button, ATK_STATE_SENSITIVE));
+    EXPECT_FALSE(atk_action_do_action(ATK_ACTION(button), 0));
+    EXPECT_FALSE(tree.has_requests());
+
+    screen.button_enabled = true;
+    update();
+    EXPECT_STREQ(atk_action_get_name(ATK_ACTION(button), 0), "click");
+    EXPECT_TRUE(atk_action_do_action(ATK_ACTION(node("File Hash")), 0));
+    EXPECT_TRUE(atk_action_do_action(ATK_ACTION(button), 0));
+    const std::vector<Request> requests = tree.take_requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].key, "File Hash");
+    EXPECT_EQ(requests[1].key, "SHA-256");
+    EXPECT_EQ(requests[1].kind, Request::Kind::Press);
+}
+
+TEST_F(TreeTest, TextIsReadFromTheFieldByCharacterWordAndLine) {
+    update();
+    AtkText* text = ATK_TEXT(node("Input :"));
+    EXPECT_EQ(atk_text_get_character_count(text), 23);
+    gchar* all = atk_text_get_text(text, 0, -1);
+    EXPECT_STREQ(all, screen.input.c_str());
+    g_free(all);
+    EXPECT_EQ(atk_text_get_character_at_offset(text, 1), static_cast<gunichar>(0xE9));
+    struct Case {
+        AtkTextBoundary boundary;
+        gint offset;
+        const char* text;
+        gint start, end;
+    };
+    for (const Case& c : std::vector<Case>{
+             {ATK_TEXT_BOUNDARY_CHAR, 1, "é", 1, 2},
+             {ATK_TEXT_BOUNDARY_WORD_START, 2, "héllo ", 0, 6},
+             {ATK_TEXT_BOUNDARY_WORD_START, 8, "wörld\n", 6, 12},
+             {ATK_TEXT_BOUNDARY_LINE_START, 3, "héllo wörld\n", 0, 12},
+             {ATK_TEXT_BOUNDARY_LINE_START, 20, "second line", 12, 23},
+         }) {
+        gint start = -1, end = -1;
+        gchar* got = atk_text_get_text_at_offset(text, c.offset, c.boundary, &start, &end);
+        EXPECT_STREQ(got, c.text) << c.offset;
+        EXPECT_EQ(start, c.start) << c.offset;
+        EXPECT_EQ(end, c.end) << c.offset;
+        g_free(got);
+    }
+    gint start = -1, end = -1;
+    gchar* after =
+        atk_text_get_text_after_offset(text, 0, ATK_TEXT_BOUNDARY_LINE_START, &start, &end);
+    EXPECT_STREQ(after, "second line");
+    g_free(after);
+
+    atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(text), "abc");
+    const std::vector<Request> requests = tree.take_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, Request::Kind::SetText);
+    EXPECT_EQ(requests[0].key, "input");
+    EXPECT_EQ(requests[0].text, "abc");
+}
+
+// Counts the signals an object emits between two frames.
+struct Signals {
+    std::vector<std::string> seen;
+    std::vector<AtkObject*> watched;
+
+    Signals() = default;
+    Signals(const Signals&) = delete;
+    Signals& operator=(const Signals&) = delete;
+    ~Signals() {
+        for (AtkObject* object : watched) {
+            g_signal_handlers_disconnect_by_data(object, this);
+        }
+    }
+
+    static void on_property(AtkObject*, AtkPropertyValues* values, Signals* self) {
+        self->seen.push_back(std::string("property:") + values->property_name);
+    }
+    static void on_state(AtkObject*, const char* state, gboolean on, Signals* self) {
+        self->seen.push_back(std::string("state:") + state + (on ? "+" : "-"));
+    }
+    static void on_insert(AtkObject*, gint offset, gint length, const char* text, Signals* self) {
+        self->seen.push_back("insert:" + std::to_string(offset) + ":" + std::to_string(length) +
+                             ":" + text);
+    }
+    static void on_remove(AtkObject*, gint offset, gint length, const char*, Signals* self) {
+        self->seen.push_back("remove:" + std::to_string(offset) + ":" + std::to_string(length));
+    }
+    static void on_children(AtkObject*, guint index, gpointer, Signals* self) {
+        self->seen.push_back("children:" + std::to_string(index));
+    }
+
+    void watch(AtkObject* object) {
+        watched.push_back(object);
+        g_signal_connect(object, "property-change", G_CALLBACK(on_property), this);
+        g_signal_connect(object, "state-change", G_CALLBACK(on_state), this);
+        g_signal_connect(object, "children-changed", G_CALLBACK(on_children), this);
+        if (ATK_IS_TEXT(object)) {
+            g_signal_connect(object, "text-insert", G_CALLBACK(on_insert), this);
+            g_signal_connect(object, "text-remove", G_CALLBACK(on_remove), this);
+        }
+    }
+};
+
+TEST_F(TreeTest, AnUnchangedFrameAnnouncesNothing) {
+    update();
+    Signals signals;
+    for (const char* name : {"Ready", "Input :", "SHA-256", "Text Hash", "Mode"}) {
+        signals.watch(node(name));
+    }
+    AtkObject* window = frame();
+    signals.watch(window);
+    update();
+    update();
+    EXPECT_EQ(signals.seen, std::vector<std::string>());
+    g_object_unref(window);
+}
+
+TEST_F(TreeTest, ChangesAreAnnouncedOnce) {
+    update();
+    Signals status, input, button, text_tab, file_tab;
+    status.watch(node("Ready"));
+    input.watch(node("Input :"));
+    button.watch(node("SHA-256"));
+    text_tab.watch(node("Text Hash"));
+    file_tab.watch(node("File Hash"));
+
+    screen.status = "Switched to File Hash mode";
+    screen.input = "héllo there wörld\nsecond line";
+    screen.button_enabled = false;
+    screen.file_tab = true;
+    screen.focused_key = "File Hash";
+    update();
+    update();
+
+    EXPECT_EQ(status.seen, std::vector<std::string>({"property:accessible-name"}));
+    EXPECT_EQ(input.seen, std::vector<std::string>({"insert:6:6:there "}));
+    EXPECT_EQ(button.seen, std::vector<std::string>({"state:enabled-", "state:sensitive-"}));
+    EXPECT_EQ(text_tab.seen, std::vector<std::string>({"state:selected-"}));
+    EXPECT_EQ(file_tab.seen, std::vector<std::string>({"state:selected+", "state:focused+"}));
+
+    screen.focused_key = "SHA-256";
+    update();
+    EXPECT_EQ(file_tab.seen.back(), "state:focused-");
+    EXPECT_EQ(button.seen.back(), "state:focused+");
+}
+
+TEST_F(TreeTest, WidgetsThatComeAndGoAreAddedAndRemoved) {
+    update();
+    AtkObject* window = frame();
+    Signals signals;
+    signals.watch(window);
+    WidgetRecordList widgets = screen.record();
+    widgets.push_back(
+        widget(WidgetKind::Label, "✓ MATCH - Hashes are identical!", "compare-result"));
+    tree.update(widgets, {100, 50, 550, 600, true});
+    EXPECT_EQ(signals.seen, std::vector<std::string>({"children:8"}));
+    AtkObject* result = node("✓ MATCH - Hashes are identical!");
+    ASSERT_NE(result, nullptr);
+    g_object_ref(result);
+    widgets.back().text = "✗ NO MATCH - Hashes differ!";
+    tree.update(widgets, {100, 50, 550, 600, true});
+    EXPECT_EQ(node("✗ NO MATCH - Hashes differ!"), result);  // the same node, renamed
+    update();
+    EXPECT_EQ(signals.seen, std::vector<std::string>({"children:8", "children:8"}));
+    EXPECT_TRUE(has_state(result, ATK_STATE_DEFUNCT));
+    g_object_unref(result);
+    g_object_unref(window);
+}
+
+TEST_F(TreeTest, WindowActivationIsAnnounced) {
+    update();
+    AtkObject* window = frame();
+    int activated = 0;
+    int deactivated = 0;
+    g_signal_connect_swapped(window, "activate", G_CALLBACK(+[](int* count) { ++*count; }),
+                             &activated);
+    g_signal_connect_swapped(window, "deactivate", G_CALLBACK(+[](int* count) { ++*count; }),
+                             &deactivated);
+    tree.update(screen.record(), {100, 50, 550, 600, false});
+    tree.update(screen.record(), {100, 50, 550, 600, false});
+    EXPECT_EQ(deactivated, 1);
+    EXPECT_FALSE(has_state(window, ATK_STATE_ACTIVE));
+    update();
+    EXPECT_EQ(activated, 1);
+    g_object_unref(window);
+}
+
+}  // namespace
+}  // namespace hashgen::accessibility

@@ -1,0 +1,64 @@
+#!/usr/bin/python3
+"""The screen reader itself on the program: Debian's Orca, speaking into its
+debug log (no speech needed), announces the frame and the focused widgets.
+
+usage: orca_tests.py PROGRAM"""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+import atspi_session
+from atspi_session import Display, Program, wait_until
+
+atspi_session.run_inside_session()
+
+PROGRAM = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+
+
+class OrcaTests(unittest.TestCase):
+    def setUp(self):
+        self.display = Display()
+        self.program = Program(self.display, PROGRAM)
+        self.log = os.path.join(self.display.home, "orca.log")
+        self.orca = subprocess.Popen(["orca", "--replace", "--debug-file=" + self.log],
+                                     env=self.display.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        wait_until(lambda: "Screen reader on." in "".join(self.spoken()), timeout=60.0,
+                   what="Orca to start")
+
+    def tearDown(self):
+        self.orca.terminate()
+        self.orca.wait()
+        self.program.close()
+        self.display.close()
+
+    def spoken(self):
+        """What Orca said so far, one utterance a line."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, errors="replace") as log:
+            return [line.split("SPEECH OUTPUT: ", 1)[1] for line in log
+                    if "SPEECH OUTPUT: " in line]
+
+    def test_speaks_the_frame_and_each_focused_widget_with_its_role(self):
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        wait_until(lambda: any("Hash Generator frame" in s for s in self.spoken()),
+                   what="the frame announced")
+        for _ in range(30):
+            if any("SHA-256 push button" in s for s in self.spoken()):
+                break
+            self.display.key("Tab")
+            time.sleep(0.4)
+        said = self.spoken()
+        self.assertTrue(any("SHA-256 push button" in s for s in said), said)
+        self.assertTrue(any("Text Hash page tab" in s for s in said), said)
+        frame = [s for s in said if "Hash Generator frame" in s]
+        self.assertTrue(frame, said)
+        self.assertFalse([s for s in frame if "grayed" in s], frame)
+
+
+if __name__ == "__main__":
+    unittest.main()

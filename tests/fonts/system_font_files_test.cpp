@@ -1,0 +1,159 @@
+// Glyphs from the system's font files as fontconfig lists them, in the shapes
+// those files come in: a variable font's named instances, and files that go
+// away while the program runs.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fonts/app_fonts.hpp"
+#include "fonts/glyph_loader.hpp"
+#include "fonts/system_fonts.hpp"
+#include "support/temp_dir.hpp"
+
+namespace hashgen {
+namespace {
+
+const std::filesystem::path kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+const std::filesystem::path kVariableFont = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
+
+// A fontconfig of the test's own: FONTCONFIG_FILE names a configuration that
+// lists only the fonts copied into a temporary folder. Fontconfig reads it
+// when a SystemFonts first searches.
+class PrivateFontConfig {
+  public:
+    explicit PrivateFontConfig(const std::string& extra_rules = "") {
+        std::filesystem::create_directory(fonts());
+        dir_.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + fonts().string() +
+                                     "</dir>\n<cachedir>" + (dir_ / "cache").string() +
+                                     "</cachedir>\n" + extra_rules + "</fontconfig>\n");
+        if (const char* before = std::getenv("FONTCONFIG_FILE")) {
+            before_ = before;
+        }
+        ::setenv("FONTCONFIG_FILE", (dir_ / "fonts.conf").c_str(), 1);
+    }
+    ~PrivateFontConfig() {
+        if (before_) {
+            ::setenv("FONTCONFIG_FILE", before_->c_str(), 1);
+        } else {
+            ::unsetenv("FONTCONFIG_FILE");
+        }
+    }
+    PrivateFontConfig(const PrivateFontConfig&) = delete;
+    PrivateFontConfig& operator=(const PrivateFontConfig&) = delete;
+
+    std::filesystem::path fonts() const { return dir_ / "fonts"; }
+    std::filesystem::path add(const std::filesystem::path& font, const std::string& name) const {
+        EXPECT_TRUE(std::filesystem::exists(font)) << font << " (scripts/install-deps.sh)";
+        std::filesystem::copy_file(font, fonts() / name);
+        return fonts() / name;
+    }
+
+  private:
+    test_support::TempDir dir_;
+    std::optional<std::string> before_;
+};
+
+bool has_glyph(const BuiltFonts& built, char32_t c) {
+    return built.app_fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+}
+
+// CJK ideographs: none in the built-in fonts, all in the CJK font.
+std::vector<char32_t> ideographs(char32_t first, std::size_t count) {
+    std::vector<char32_t> characters;
+    for (std::size_t i = 0; i < count; ++i) {
+        characters.push_back(first + static_cast<char32_t>(i));
+    }
+    return characters;
+}
+
+// The atlas fills up to its bound from a system font; then that font's file
+// goes (a package removed), and a new character empties the atlas, which
+// unmaps the file. The font cannot come back: its characters are drawn from
+// the next font that has them, or become the empty box, and the characters
+// of other fonts are still taken in.
+TEST(SystemFontFiles, FontFileGoneWhenTheAtlasIsEmptiedFallsToTheNextFont) {
+    for (const bool second_copy : {false, true}) {
+        SCOPED_TRACE(second_copy ? "a second copy of the font remains" : "the only copy is gone");
+        const BuiltFonts built = build_app_fonts(1.0f);
+        PrivateFontConfig config;
+        config.add(kCjkFont, "first.ttc");
+        if (second_copy) {
+            config.add(kCjkFont, "second.ttc");
+        }
+        GlyphLoader loader(*built.atlas, *built.app_fonts.body);
+        const std::vector<char32_t> fill = ideographs(0x4E00, GlyphLoader::kMaxAddedGlyphs);
+        ASSERT_EQ(loader.add(fill), GlyphLoader::Outcome::Added);
+        ASSERT_EQ(loader.added(), GlyphLoader::kMaxAddedGlyphs);
+
+        // The file the loader took them from: the one fontconfig prefers.
+        SystemFonts same_config;
+        const std::optional<FontFace> used = same_config.find(fill.front());
+        ASSERT_TRUE(used);
+        std::filesystem::remove(used->file);
+
+        const char32_t next = 0x4E00 + GlyphLoader::kMaxAddedGlyphs;
+        const std::vector<char32_t> wanted = {next, U'Ж'};
+        EXPECT_EQ(loader.add(wanted), GlyphLoader::Outcome::Emptied);
+        EXPECT_EQ(has_glyph(built, next), second_copy);
+        EXPECT_TRUE(has_glyph(built, U'Ж'));
+        EXPECT_FALSE(has_glyph(built, fill.front()));
+        EXPECT_EQ(loader.added(), second_copy ? 2u : 1u);
+    }
+}
+
+// Refused faces are never offered again, also not for characters asked
+// before; the next face with the character is.
+TEST(SystemFontFiles, RefusedFaceIsNeverOfferedAgain) {
+    PrivateFontConfig config;
+    const auto first = config.add(kCjkFont, "first.ttc");
+    const auto second = config.add(kCjkFont, "second.ttc");
+    SystemFonts fonts;
+    const std::optional<FontFace> preferred = fonts.find(0x4E00);
+    ASSERT_TRUE(preferred);
+    fonts.refuse(*preferred);
+    for (const char32_t c : {char32_t{0x4E00}, char32_t{0x4E01}}) {
+        const std::optional<FontFace> next = fonts.find(c);
+        ASSERT_TRUE(next);
+        EXPECT_NE(*next, *preferred);
+        EXPECT_TRUE(next->file == first || next->file == second) << next->file;
+    }
+}
+
+// Fontconfig names a variable font's named instances by face index plus the
+// instance in the upper bits. A configuration that prefers bold picks the
+// Bold instance: its characters are drawn (from the default instance, as the
+// rasteriser applies no variations), not left as empty boxes.
+TEST(SystemFontFiles, NamedInstanceOfAVariableFontIsDrawn) {
+    const BuiltFonts built = build_app_fonts(1.0f);
+    PrivateFontConfig config(
+        "<match target=\"pattern\"><edit name=\"weight\" mode=\"assign\">"
+        "<const>bold</const></edit></match>\n");
+    config.add(kVariableFont, "variable.ttf");
+    // Letters and signs that the built-in fonts lack: ԯ ỽ Ⓐ ₿.
+    const std::vector<char32_t> wanted = {0x052F, 0x1EFD, 0x24B6, 0x20BF};
+    for (const char32_t c : wanted) {
+        ASSERT_FALSE(has_glyph(built, c)) << std::hex << static_cast<unsigned>(c);
+    }
+    SystemFonts fonts;
+    const std::optional<FontFace> face = fonts.find(wanted.front());
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->index, 0);
+
+    GlyphLoader loader(*built.atlas, *built.app_fonts.body);
+    EXPECT_EQ(loader.add(wanted), GlyphLoader::Outcome::Added);
+    for (const char32_t c : wanted) {
+        const ImFontGlyph* glyph =
+            built.app_fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        ASSERT_NE(glyph, nullptr) << std::hex << static_cast<unsigned>(c);
+        EXPECT_GT(glyph->X1 - glyph->X0, 0.0f) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
+}  // namespace
+}  // namespace hashgen
