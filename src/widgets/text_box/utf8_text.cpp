@@ -104,7 +104,13 @@ bool is_showable_utf8(std::string_view bytes) {
         if (!sequence.valid) {
             return false;
         }
+        // A run of one character (blanks, combining marks) is compared, not
+        // decoded again.
+        const std::string_view character = bytes.substr(at, sequence.length);
         at += sequence.length;
+        while (bytes.substr(at, character.size()) == character) {
+            at += character.size();
+        }
     }
     return true;
 }
