@@ -91,7 +91,7 @@ void ClipboardService::serve_without_connection(ClipboardHandoff& handoff) {
         reader_.abandon();
         handoff.answer({reader_.id(), false, reader_.take_result()});
     }
-    x_->close();  // here: this thread holds its lock
+    x_->close();
     if (stopping_) {
         return;
     }

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace hashgen {
+#include "clipboard/x_id.hpp"
 
-using XId = unsigned long;  // Xlib's Window, Atom and Time
+namespace hashgen {
 
 // One part of a property's value as XGetWindowProperty returns it.
 struct PropertyChunk {

@@ -86,8 +86,14 @@ X11Connection::X11Connection(Display* display) : display_(display) {
     XFlush(display);
 }
 
-void X11Connection::on_lost(Display*, void* connection) {
+// Xlib calls this as if the process were about to end: it has let go of the
+// connection's lock, which the call that found the loss will let go of again
+// on return, and taken the lock XLockDisplay takes, for good. Give that one
+// back and take the first again, so that both stay balanced.
+void X11Connection::on_lost(Display* display, void* connection) {
     static_cast<X11Connection*>(connection)->lost_ = true;
+    XUnlockDisplay(display);
+    LockDisplay(display);
 }
 
 XId X11Connection::atom(const char* name) {

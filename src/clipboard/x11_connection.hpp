@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "clipboard/text_transfer.hpp"
+#include "clipboard/x_id.hpp"
 
 struct _XDisplay;
 
@@ -48,8 +48,7 @@ class X11Connection {
     std::size_t piece_bytes() const { return piece_bytes_; }
 
     // The server closed the connection or went away: every request on it is
-    // now void. Set by Xlib in the thread whose call found out, which then
-    // holds the connection's lock for good: only that thread may close it.
+    // now void. Set by Xlib in the thread whose call found out.
     bool lost() const { return lost_; }
     // Closes the connection; nothing may use it afterwards.
     void close();
