@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hashing short texts (digest_text, as the Text Hash screen does) at this
 # tree against an earlier commit: builds text_bench.cpp against both, runs
-# them in turns and prints the median time per call of each and their ratio.
+# them in turns and prints the median CPU time per call of each and the
+# median ratio of the round pairs.
 #
 # Usage: bench/digest/text_paired.sh <earlier commit> [rounds]
 set -euo pipefail
@@ -29,31 +30,34 @@ echo "building $earlier and this tree..." >&2
 build_at "$work/earlier" "$work/earlier-build"
 build_at "$root" "$work/this-build"
 
+# One benchmark at a time, the two builds back to back (the order turning
+# every round), so that load from elsewhere weighs on both alike.
+names=$("$work/this-build/bench/digest/digest_text_bench" --benchmark_list_tests)
 for ((round = 0; round < rounds; round++)); do
-    for side in earlier this; do
-        "$work/$side-build/bench/digest/digest_text_bench" --benchmark_min_time=0.05 \
-            --benchmark_format=json >"$work/$side-$round.json"
+    sides=(earlier this)
+    ((round % 2)) && sides=(this earlier)
+    for name in $names; do
+        for side in "${sides[@]}"; do
+            "$work/$side-build/bench/digest/digest_text_bench" --benchmark_min_time=0.05 \
+                --benchmark_filter="^$name\$" --benchmark_format=json \
+                >"$work/$side-$round-${name//\//_}.json"
+        done
     done
 done
 
 echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load average $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$work" "$rounds" <<'PY'
+python3 - "$work" "$rounds" $names <<'PY'
 import json, statistics, sys
-from collections import defaultdict
-work, rounds = sys.argv[1], int(sys.argv[2])
-times = defaultdict(lambda: defaultdict(list))
-order = []
-for side in ("earlier", "this"):
-    for r in range(rounds):
-        for b in json.load(open(f"{work}/{side}-{r}.json"))["benchmarks"]:
-            times[b["name"]][side].append(b["cpu_time"])
-            if b["name"] not in order:
-                order.append(b["name"])
+work, rounds, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+def cpu_ns(side, r, name):
+    return json.load(open(f"{work}/{side}-{r}-{name.replace('/', '_')}.json"))["benchmarks"][0]["cpu_time"]
 print(f"{'benchmark':<18} {'earlier ns':>11} {'this ns':>9} {'this/earlier':>13}")
 ratios = []
-for name in order:
-    e, t = statistics.median(times[name]["earlier"]), statistics.median(times[name]["this"])
-    ratios.append(t / e)
-    print(f"{name:<18} {e:11.0f} {t:9.0f} {t / e:13.3f}")
-print(f"geometric mean of the ratios: {statistics.geometric_mean(ratios):.3f}")
+for name in names:
+    earlier = [cpu_ns("earlier", r, name) for r in range(rounds)]
+    this = [cpu_ns("this", r, name) for r in range(rounds)]
+    ratio = statistics.median(t / e for t, e in zip(this, earlier))
+    ratios.append(ratio)
+    print(f"{name:<18} {statistics.median(earlier):11.0f} {statistics.median(this):9.0f} {ratio:13.3f}")
+print(f"geometric mean of the ratios (median per round pair): {statistics.geometric_mean(ratios):.3f}")
 PY

@@ -6,6 +6,9 @@
 #
 #   bench/engine/compare.sh [build dir]          from the repository root
 #   RUNS=5 SIZE_MB=2048 ALGORITHMS="CRC32 SHA-256" MODES=hot bench/engine/compare.sh
+#   CLOCK=cpu ...   times user + system CPU time instead of wall time: on a
+#                   machine busy with other work, waiting for a core then
+#                   does not count (hot cache only: the disk's time is wall time)
 #
 # Runs are interleaved (ours, peer 1, peer 2, ours, ...) so that load from
 # elsewhere hits every command alike; each command's best run counts. Cold
@@ -17,6 +20,7 @@ runs=${RUNS:-3}
 buffer_mb=${BUFFER_MB:-16}
 size_mb=${SIZE_MB:-512}
 modes=${MODES:-"hot cold"}
+clock=${CLOCK:-wall}
 algorithms=${ALGORITHMS:-"SHA-256 MD5 SHA-1 SHA-512 CRC32 SHA-224 SHA-384 BLAKE2 SHA3-256 SHA3-512"}
 ours=$build/bench/engine/engine_hash
 [[ -x $ours ]] || { echo "build engine_hash first: cmake --build $build --target engine_hash" >&2; exit 1; }
@@ -43,7 +47,12 @@ peers() {
     esac
 }
 
-seconds_of() {  # runs the command once, prints its wall time in seconds
+seconds_of() {  # runs the command once, prints its wall (or CPU) time in seconds
+    if [[ $clock == cpu ]]; then
+        local TIMEFORMAT='%3U %3S'
+        { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f", $1 + $2 }'
+        return
+    fi
     local start end
     start=$(date +%s%N)
     "$@" >/dev/null
@@ -51,6 +60,7 @@ seconds_of() {  # runs the command once, prints its wall time in seconds
     awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 
+echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), ${size_mb} MiB file, ${buffer_mb} MB buffer, $clock time, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-9s %-5s %-34s %8s %8s %8s\n' algorithm cache peer "ours s" "peer s" "ratio"
 for mode in $modes; do
     for algorithm in $algorithms; do

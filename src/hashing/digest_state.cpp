@@ -17,20 +17,32 @@ namespace {
     std::abort();
 }
 
-DigestState opened_or_abort(std::variant<DigestState, DigestRefusal> opened) {
-    if (auto* refusal = std::get_if<DigestRefusal>(&opened)) {
-        misuse(refusal_text(*refusal).c_str());
-    }
-    return std::move(std::get<DigestState>(opened));
-}
-
 }  // namespace
 
-DigestState::DigestState(HashAlgorithm algorithm) : DigestState(opened_or_abort(open(algorithm))) {}
+DigestState::DigestState(HashAlgorithm algorithm)
+    : DigestState(algorithm, digest_candidates(algorithm)) {
+    DigestRefusal refusal{algorithm, {}};
+    if (!take_first_accepting(refusal)) {
+        misuse(refusal_text(refusal).c_str());
+    }
+}
 
-DigestState::DigestState(HashAlgorithm algorithm, std::span<const DigestCandidate> candidates,
-                         std::size_t chosen, std::unique_ptr<DigestEngine> engine)
-    : algorithm_(algorithm), candidates_(candidates), chosen_(chosen), engine_(std::move(engine)) {}
+DigestState::DigestState(HashAlgorithm algorithm, std::span<const DigestCandidate> candidates)
+    : algorithm_(algorithm), candidates_(candidates) {}
+
+bool DigestState::take_first_accepting(DigestRefusal& refusal) {
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+        EngineOpening opened = candidates_[i].open(algorithm_);
+        if (auto* engine = std::get_if<std::unique_ptr<DigestEngine>>(&opened)) {
+            chosen_ = i;
+            engine_ = std::move(*engine);
+            return true;
+        }
+        refusal.refusals.push_back(
+            {candidates_[i].library, std::move(std::get<std::string>(opened))});
+    }
+    return false;
+}
 
 std::variant<DigestState, DigestRefusal> DigestState::open(HashAlgorithm algorithm) {
     return open(algorithm, digest_candidates(algorithm));
@@ -38,16 +50,12 @@ std::variant<DigestState, DigestRefusal> DigestState::open(HashAlgorithm algorit
 
 std::variant<DigestState, DigestRefusal> DigestState::open(
     HashAlgorithm algorithm, std::span<const DigestCandidate> candidates) {
+    DigestState state(algorithm, candidates);
     DigestRefusal refusal{algorithm, {}};
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        EngineOpening opened = candidates[i].open(algorithm);
-        if (auto* engine = std::get_if<std::unique_ptr<DigestEngine>>(&opened)) {
-            return DigestState(algorithm, candidates, i, std::move(*engine));
-        }
-        refusal.refusals.push_back(
-            {candidates[i].library, std::move(std::get<std::string>(opened))});
+    if (!state.take_first_accepting(refusal)) {
+        return refusal;
     }
-    return refusal;
+    return state;
 }
 
 DigestState::DigestState(DigestState&&) noexcept = default;
@@ -106,11 +114,12 @@ std::string DigestState::finish() && {
 
 std::variant<std::string, DigestRefusal> try_digest_text(HashAlgorithm algorithm,
                                                          std::span<const std::byte> bytes) {
-    auto opened = DigestState::open(algorithm);
-    if (auto* refusal = std::get_if<DigestRefusal>(&opened)) {
-        return std::move(*refusal);
+    // Without open()'s variant: typed texts come through here, one per press.
+    DigestState state(algorithm, digest_candidates(algorithm));
+    DigestRefusal refusal{algorithm, {}};
+    if (!state.take_first_accepting(refusal)) {
+        return refusal;
     }
-    DigestState& state = std::get<DigestState>(opened);
     state.feed(bytes);
     return std::move(state).finish();
 }

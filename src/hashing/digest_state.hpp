@@ -51,14 +51,20 @@ class DigestState {
     std::string finish() &&;
 
   private:
-    DigestState(HashAlgorithm algorithm, std::span<const DigestCandidate> candidates,
-                std::size_t chosen, std::unique_ptr<DigestEngine> engine);
+    friend std::variant<std::string, DigestRefusal> try_digest_text(
+        HashAlgorithm algorithm, std::span<const std::byte> bytes);
+
+    // Not usable until take_first_accepting() succeeds.
+    DigestState(HashAlgorithm algorithm, std::span<const DigestCandidate> candidates);
+    // The first candidate that accepts the algorithm serves the state; false,
+    // with every candidate's reason added to `refusal`, if none does.
+    bool take_first_accepting(DigestRefusal& refusal);
     // Races the candidates on the piece's start; returns the rest of it.
     std::span<const std::byte> race(std::span<const std::byte> piece);
 
     HashAlgorithm algorithm_;
     std::span<const DigestCandidate> candidates_;
-    std::size_t chosen_;
+    std::size_t chosen_ = 0;
     std::unique_ptr<DigestEngine> engine_;
     bool fed_ = false;  // bytes went in: too late to race
 };
