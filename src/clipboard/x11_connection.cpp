@@ -35,7 +35,7 @@ constexpr std::size_t kLargestPiece = std::size_t{4} << 20;
 }  // namespace
 
 std::unique_ptr<X11Connection> X11Connection::open(const char* display_name) {
-    leave_x_connection_loss_to_each_connection();
+    prepare_for_x_connection_loss();
     Display* display = XOpenDisplay(display_name);
     if (display == nullptr) {
         return nullptr;

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <csignal>
+
 namespace hashgen {
 
 namespace {
@@ -13,7 +15,8 @@ int go_on_to_the_exit_handler(Display*) {
 
 }  // namespace
 
-void leave_x_connection_loss_to_each_connection() {
+void prepare_for_x_connection_loss() {
+    std::signal(SIGPIPE, SIG_IGN);
     XSetIOErrorHandler(go_on_to_the_exit_handler);
 }
 

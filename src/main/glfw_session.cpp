@@ -1,12 +1,16 @@
 #include "main/glfw_session.hpp"
 
-#define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
-#include <GLFW/glfw3native.h>
 
 #include "clipboard/x11_connection_loss.hpp"
 #include "main/run_app.hpp"
 #include "main/startup_error.hpp"
+
+// Last: Xlib's macros (Status, None, ...) would break the headers above.
+// clang-format off
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+// clang-format on
 
 namespace hashgen {
 
@@ -38,7 +42,7 @@ GlfwSession::GlfwSession() {
         throw StartupError(take_glfw_error_description());
     }
     if (Display* display = glfwGetX11Display()) {
-        leave_x_connection_loss_to_each_connection();
+        prepare_for_x_connection_loss();
         XSetIOErrorExitHandler(display, end_on_lost_connection, nullptr);
     }
 }

@@ -72,7 +72,7 @@ class GtkFileDialog::Module {
         }
         HashgenFileDialogSession* session = functions.start();
         // GTK's handler ends the process from whichever thread lost its connection.
-        leave_x_connection_loss_to_each_connection();
+        prepare_for_x_connection_loss();
         if (session == nullptr) {
             std::fprintf(stderr, "Error: GTK cannot start, so the file dialog cannot be shown\n");
             return nullptr;

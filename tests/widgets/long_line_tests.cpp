@@ -240,7 +240,7 @@ TEST_F(LongLineBox, CopyAndCutTakeAllOfIt) {
     EXPECT_TRUE(ui.clipboard.contents == long_text);
 }
 
-TEST_F(LongLineBox, ItCanBeLeftAndFocusedAgainByClickOrTab) {
+TEST_F(LongLineBox, ItCanBeLeftAndFocusedAgainByClick) {
     ASSERT_TRUE(ui.click("Compare Hash:"));
     EXPECT_EQ(ImGui::GetActiveID(), 0u);
     ImGui::GetIO().AddInputCharactersUTF8("lost");
@@ -259,11 +259,37 @@ TEST_F(LongLineBox, ItCanBeLeftAndFocusedAgainByClickOrTab) {
     ASSERT_TRUE(ui.state.expected_hash == long_text);
     ui.press_key(ImGuiKey_Escape);
     EXPECT_EQ(ImGui::GetActiveID(), 0u);
-    // A tab stop: Shift+Tab from the Compare button after it reaches it.
+}
+
+// A tab stop: Shift+Tab from the Compare button after it reaches it.
+TEST_F(LongLineBox, ItIsReachedByShiftTabFromTheCompareButton) {
     ASSERT_TRUE(ui.click("Compare", WidgetKind::Button));
     ui.press_key(ImGuiKey_Tab, false, true);
     ui.press_key(ImGuiKey_Backspace);
     EXPECT_TRUE(ui.state.expected_hash.empty());
+}
+
+// Tab forward from the box before it, past the button between them. The
+// program tabs on from a focused button (tab_from_focused_widget, which the
+// headless frames of the whole screen do not run): done here as it does.
+TEST(LongLineBoxAlone, ItIsReachedByTabPastTheButtonBeforeIt) {
+    HeadlessUi ui;
+    std::string before;
+    std::string field(1536 * 1024, 'x');
+    ui.replace_update([&](Ui& draw) {
+        tab_from_focused_widget();
+        draw.multiline_text_box("before", before, 4);
+        draw.button("Copy");
+        draw.text_box("long", field);
+    });
+    ui.frame();
+    ui.click_at(ui.must_find_text_box("before").rect);
+    ui.press_key(ImGuiKey_Tab);
+    EXPECT_TRUE(ui.must_find("Copy", WidgetKind::Button).focused);
+    ui.press_key(ImGuiKey_Tab);
+    EXPECT_TRUE(ui.must_find_text_box("long").focused);
+    ui.press_key(ImGuiKey_Backspace);
+    EXPECT_TRUE(field.empty());
 }
 
 TEST_F(LongLineBox, CompareChecksAgainstIt) {

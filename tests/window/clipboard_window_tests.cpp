@@ -271,26 +271,47 @@ TEST_F(ClipboardWindow, ClipboardManagerKeepsTheCopiedTextAfterTheExit) {
 
 // When the X server goes away, both the window's connection and the
 // clipboard's are lost, in either order: the program ends once, with status 1
-// and one line, whether the clipboard thread is idle or in the middle of a
-// paste (the window's thread waiting for it).
+// and one line, whether the clipboard thread is idle, in the middle of a
+// paste (the window's thread waiting for it), or GTK has started (it installs
+// a handler of its own); with the file dialog open, GTK's connection may be
+// the one that notices.
 TEST(ClipboardServerLoss, EndsTheProgramOnceInOneWay) {
-    for (int run = 1; run <= 12; ++run) {
-        const bool pasting = run % 2 == 0;
-        SCOPED_TRACE("run " + std::to_string(run) + (pasting ? ", pasting" : ", idle"));
+    enum class Moment { Idle, Pasting, AfterTheFileDialog, InTheFileDialog };
+    constexpr std::array<const char*, 4> kNames{"idle", "pasting", "after the file dialog",
+                                                "in the file dialog"};
+    for (int run = 0; run < 16; ++run) {
+        const auto moment = static_cast<Moment>(run % 4);
+        SCOPED_TRACE("run " + std::to_string(run) + ", " + kNames[run % 4]);
         XvfbSession x;
         ProbeApp app(x);
-        std::optional<SilentSelectionOwner> owner;
-        if (pasting) {
-            owner.emplace(x.display(), "CLIPBOARD");
+        if (moment == Moment::Pasting) {
+            // The owner leaves without an answer: the read waits on. (No
+            // connection of the test's own is open when the server goes.)
+            SilentSelectionOwner owner(x.display(), "CLIPBOARD");
             app.click(WidgetKind::Button, "Paste");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 50 * (run % 5)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 100 * (run % 5)));
+        } else if (moment != Moment::Idle) {
+            app.click(WidgetKind::Selectable, "File Hash");
+            ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+                return find_widget(widgets, WidgetKind::Button, "Select File").has_value();
+            }));
+            app.click(WidgetKind::Button, "Select File");
+            if (moment == Moment::AfterTheFileDialog) {
+                ASSERT_TRUE(cancel_file_dialog(x, app.process().pid(), app.window()));
+            } else {
+                ASSERT_TRUE(wait_for_file_dialog(x, app.process().pid(), app.window()));
+            }
         }
         ASSERT_TRUE(stop_x_server(x));
         const std::optional<ExitStatus> status = app.process().wait_for_exit(10s);
         ASSERT_TRUE(status) << "still running 10 s after the server went away";
         EXPECT_TRUE(status->exited) << "signal " << status->code;
         EXPECT_EQ(status->code, 1);
-        EXPECT_EQ(app.error_output(), "Error: the connection to the X server was lost\n");
+        // GTK's own connection, read only while the dialog is open, ends the
+        // program with Xlib's exit(1), from the main thread too.
+        EXPECT_EQ(app.error_output(), moment == Moment::InTheFileDialog
+                                          ? ""
+                                          : "Error: the connection to the X server was lost\n");
     }
 }
 
