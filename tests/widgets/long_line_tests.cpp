@@ -44,6 +44,16 @@ std::string repeated(std::string_view piece, std::size_t bytes) {
     return text;
 }
 
+// Whether a field holds the text; a failure shows its size and start, not
+// megabytes.
+testing::AssertionResult holds(const std::string& field, std::string_view text) {
+    if (field == text) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << field.size() << " bytes, starting \"" << field.substr(0, 40) << "\"";
+}
+
 // Clicks into a text box and puts the cursor at the start of its text.
 void focus_start(HeadlessUi& ui, std::string_view id) {
     ui.frame();
@@ -158,12 +168,12 @@ TEST(EditorLineLimit, AOneLineBoxLetsGoOfATextTooLongButKeepsTheFocus) {
     // Emptied from the keyboard; the editor takes it back, with no history
     // of the text it let go of.
     ui.press_key(ImGuiKey_Delete);
-    EXPECT_EQ(ui.state.expected_hash, "");
+    EXPECT_TRUE(holds(ui.state.expected_hash, ""));
     ui.press_key(ImGuiKey_Z, true);
-    EXPECT_EQ(ui.state.expected_hash, "");
+    EXPECT_TRUE(holds(ui.state.expected_hash, ""));
     ImGui::GetIO().AddInputCharactersUTF8("ok");
     ui.frame();
-    EXPECT_EQ(ui.state.expected_hash, "ok");
+    EXPECT_TRUE(holds(ui.state.expected_hash, "ok"));
 }
 
 // The "Expected:" box after a paste of a line too long for the editor: the
@@ -186,11 +196,11 @@ TEST_F(LongLineBox, CtrlAThenDeleteOrBackspaceEmptiesIt) {
     for (const ImGuiKey key : {ImGuiKey_Delete, ImGuiKey_Backspace}) {
         ui.press_key(ImGuiKey_A, true);
         ui.press_key(key);
-        EXPECT_EQ(ui.state.expected_hash, "") << key;
+        EXPECT_TRUE(holds(ui.state.expected_hash, "")) << key;
         // The editor has it now.
         ImGui::GetIO().AddInputCharactersUTF8("typed");
         ui.frame();
-        EXPECT_EQ(ui.state.expected_hash, "typed") << key;
+        EXPECT_TRUE(holds(ui.state.expected_hash, "typed")) << key;
         ui.clipboard.contents = long_text;
         ui.press_key(ImGuiKey_V, true);
         ASSERT_TRUE(ui.state.expected_hash == "typed" + long_text) << key;
@@ -200,11 +210,11 @@ TEST_F(LongLineBox, CtrlAThenDeleteOrBackspaceEmptiesIt) {
 TEST_F(LongLineBox, APasteOrTypingReplacesIt) {
     ui.clipboard.contents = "short";
     ui.press_key(ImGuiKey_V, true);
-    EXPECT_EQ(ui.state.expected_hash, "short");
+    EXPECT_TRUE(holds(ui.state.expected_hash, "short"));
     // The editor goes on with the cursor at the end.
     ImGui::GetIO().AddInputCharactersUTF8("!");
     ui.frame();
-    EXPECT_EQ(ui.state.expected_hash, "short!");
+    EXPECT_TRUE(holds(ui.state.expected_hash, "short!"));
 
     ui.clipboard.contents = long_text + "\u00E9";
     ui.press_key(ImGuiKey_A, true);
@@ -212,7 +222,7 @@ TEST_F(LongLineBox, APasteOrTypingReplacesIt) {
     EXPECT_TRUE(ui.state.expected_hash == long_text + "\u00E9");
     ImGui::GetIO().AddInputCharactersUTF8("\u00FCber");
     ui.frame();
-    EXPECT_EQ(ui.state.expected_hash, "\u00FCber");
+    EXPECT_TRUE(holds(ui.state.expected_hash, "\u00FCber"));
 }
 
 TEST_F(LongLineBox, CopyAndCutTakeAllOfIt) {
@@ -226,7 +236,7 @@ TEST_F(LongLineBox, CopyAndCutTakeAllOfIt) {
     EXPECT_TRUE(ui.state.expected_hash == long_text);
     ui.clipboard.refuse_puts = false;
     ui.press_key(ImGuiKey_Delete, false, true);
-    EXPECT_EQ(ui.state.expected_hash, "");
+    EXPECT_TRUE(holds(ui.state.expected_hash, ""));
     EXPECT_TRUE(ui.clipboard.contents == long_text);
 }
 
@@ -240,7 +250,7 @@ TEST_F(LongLineBox, ItCanBeLeftAndFocusedAgainByClick) {
     ui.click_at(ui.must_find_text_box("expected").rect);
     ImGui::GetIO().AddInputCharactersUTF8("q");
     ui.frame();
-    EXPECT_EQ(ui.state.expected_hash, "q");
+    EXPECT_TRUE(holds(ui.state.expected_hash, "q"));
     ui.frame();  // the editor takes the box over
 
     ui.clipboard.contents = long_text;
@@ -251,18 +261,35 @@ TEST_F(LongLineBox, ItCanBeLeftAndFocusedAgainByClick) {
     EXPECT_EQ(ImGui::GetActiveID(), 0u);
 }
 
-// Keyboard focus by Tab does not yet reach a one-line box showing a text too
-// long for the editor (the tab stops of the keyboard work skip it): kept
-// here, disabled, until Tab reaches every text box.
-TEST_F(LongLineBox, DISABLED_ItIsReachedByTabFromTheOutputBox) {
-    ui.frame();
-    ui.click_at(ui.must_find_text_box("output").rect);
-    for (int tabs = 0; tabs < 4 && !ui.must_find_text_box("expected").focused; ++tabs) {
-        ui.press_key(ImGuiKey_Tab);
-    }
-    ASSERT_TRUE(ui.must_find_text_box("expected").focused);
+// A tab stop: Shift+Tab from the Compare button after it reaches it.
+TEST_F(LongLineBox, ItIsReachedByShiftTabFromTheCompareButton) {
+    ASSERT_TRUE(ui.click("Compare", WidgetKind::Button));
+    ui.press_key(ImGuiKey_Tab, false, true);
     ui.press_key(ImGuiKey_Backspace);
-    EXPECT_EQ(ui.state.expected_hash, "");
+    EXPECT_TRUE(ui.state.expected_hash.empty());
+}
+
+// Tab forward from the box before it, past the button between them. The
+// program tabs on from a focused button (tab_from_focused_widget, which the
+// headless frames of the whole screen do not run): done here as it does.
+TEST(LongLineBoxAlone, ItIsReachedByTabPastTheButtonBeforeIt) {
+    HeadlessUi ui;
+    std::string before;
+    std::string field(1536 * 1024, 'x');
+    ui.replace_update([&](Ui& draw) {
+        tab_from_focused_widget();
+        draw.multiline_text_box("before", before, 4);
+        draw.button("Copy");
+        draw.text_box("long", field);
+    });
+    ui.frame();
+    ui.click_at(ui.must_find_text_box("before").rect);
+    ui.press_key(ImGuiKey_Tab);
+    EXPECT_TRUE(ui.must_find("Copy", WidgetKind::Button).focused);
+    ui.press_key(ImGuiKey_Tab);
+    EXPECT_TRUE(ui.must_find_text_box("long").focused);
+    ui.press_key(ImGuiKey_Backspace);
+    EXPECT_TRUE(field.empty());
 }
 
 TEST_F(LongLineBox, CompareChecksAgainstIt) {
