@@ -39,8 +39,8 @@ enum class WidgetKind {
 // be a mode tab or one of a set of choices; a label can be the status line.
 enum class WidgetRole {
     Plain,
-    Tab,     // one of a row of tabs; selected = the tab shown
-    Choice,  // one of a set of exclusive choices; selected = the one chosen
+    Tab,         // one of a row of tabs; selected = the tab shown
+    Choice,      // one of a set of exclusive choices; selected = the one chosen
     StatusLine,  // the status line: text = the current status
 };
 
