@@ -261,52 +261,47 @@ void Ui::horizontal_space(float width) {
     next_same_line_ = true;
 }
 
-bool Ui::button(std::string_view caption, bool enabled) {
+std::string Ui::begin_pressable(std::string_view caption, bool enabled) {
     place();
-    const std::string label(caption);
     note_glyphs(caption);
     const int occurrence = caption_occurrence(caption);
     if (next_key_.empty()) {
         next_key_ = caption_key(caption, occurrence);
     }
-    const std::string key = next_key_;
     ImGui::PushID(occurrence);
     ImGui::BeginDisabled(!enabled);
     // A tab stop: Tab and Shift+Tab reach it.
     ImGui::PushItemFlag(ImGuiItemFlags_Inputable, true);
-    const float width = caption_width(label, scale_) + 2.0f * ImGui::GetStyle().FramePadding.x;
-    const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, 0.0f));
+    return next_key_;
+}
+
+bool Ui::end_pressable(WidgetKind kind, std::string_view caption, bool enabled, bool selected,
+                       bool clicked, const std::string& key) {
     ImGui::PopItemFlag();
     ImGui::EndDisabled();
-    record(WidgetKind::Button, caption, {}, enabled);
+    record(kind, caption, {}, enabled, selected);
     const bool pressed = keyboard_and_press(clicked, key, enabled);
     ImGui::PopID();
     return pressed;
 }
 
-bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
-    place();
+bool Ui::button(std::string_view caption, bool enabled) {
+    const std::string key = begin_pressable(caption, enabled);
     const std::string label(caption);
-    note_glyphs(caption);
-    const int occurrence = caption_occurrence(caption);
-    if (next_key_.empty()) {
-        next_key_ = caption_key(caption, occurrence);
-    }
-    const std::string key = next_key_;
-    ImGui::PushID(occurrence);
-    ImGui::BeginDisabled(!enabled);
-    ImGui::PushItemFlag(ImGuiItemFlags_Inputable, true);
+    const float width = caption_width(label, scale_) + 2.0f * ImGui::GetStyle().FramePadding.x;
+    const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, 0.0f));
+    return end_pressable(WidgetKind::Button, caption, enabled, false, clicked, key);
+}
+
+bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
+    const std::string key = begin_pressable(caption, enabled);
+    const std::string label(caption);
     // An explicit size keeps the selectable as wide as its text; by default
     // it would reach to the window's right edge and cover the rest of a row.
     const bool clicked =
         ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_None,
                           ImVec2(caption_width(label, scale_), ImGui::GetTextLineHeight()));
-    ImGui::PopItemFlag();
-    ImGui::EndDisabled();
-    record(WidgetKind::Selectable, caption, {}, enabled, selected);
-    const bool pressed = keyboard_and_press(clicked, key, enabled);
-    ImGui::PopID();
-    return pressed;
+    return end_pressable(WidgetKind::Selectable, caption, enabled, selected, clicked, key);
 }
 
 void Ui::text_box(std::string_view id, std::string& text) {

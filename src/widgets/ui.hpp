@@ -79,6 +79,13 @@ class Ui {
     std::string caption_key(std::string_view caption, int occurrence) const;
     // Buttons and selectables: keyboard focus, Enter, and a press asked for.
     bool keyboard_and_press(bool clicked, const std::string& key, bool enabled);
+    // What a button and a selectable do before and after the toolkit draws
+    // them: placed, glyphs noted, scoped by their caption's occurrence,
+    // disabled when asked and made a tab stop; then recorded and pressed.
+    // begin_pressable returns the widget's key.
+    std::string begin_pressable(std::string_view caption, bool enabled);
+    bool end_pressable(WidgetKind kind, std::string_view caption, bool enabled, bool selected,
+                       bool clicked, const std::string& key);
     // Widgets may share a caption ("Copy" twice on one screen): the n-th widget
     // with a caption in a frame gets n as its id scope.
     int caption_occurrence(std::string_view caption);

@@ -104,10 +104,10 @@ def wait_until(condition, timeout=20.0, what="condition"):
 class Program:
     """The program on a display, and its application in the AT-SPI tree."""
 
-    def __init__(self, display, path, extra_env=None):
+    def __init__(self, display, path, extra_env=None, args=()):
         env = dict(display.env)
         env.update(extra_env or {})
-        self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([path, *args], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.display = display
         try:

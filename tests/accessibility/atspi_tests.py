@@ -7,6 +7,7 @@ usage: atspi_tests.py PROBE  (the program with the window probe)"""
 
 import os
 import sys
+import shutil
 import tempfile
 import time
 import unittest
@@ -97,20 +98,11 @@ class ProbeProgram(Program):
     def __init__(self, display):
         self.folder = tempfile.mkdtemp(prefix="hashgen-a11y-record-")
         self.record = os.path.join(self.folder, "record")
-        env = dict(display.env)
-        import subprocess
-        self.process = subprocess.Popen([PROBE, self.record], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.display = display
-        try:
-            display.xdotool("search", "--sync", "--name", "^Hash Generator$")
-            self.app = wait_until(self.find_application, timeout=60.0,
-                                  what="the application in the tree")
-            self.frame = wait_until(lambda: self.app.getChildAtIndex(0), what="the frame")
-            wait_until(lambda: self.frame.childCount > 0, what="the widgets")
-        except BaseException:
-            self.close()
-            raise
+        super().__init__(display, PROBE, args=[self.record])
+
+    def close(self):
+        super().close()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def widgets(self):
         return read_record(self.record)

@@ -14,12 +14,16 @@
 
 #include "hashing/hash_algorithm.hpp"
 #include "support/headless_ui.hpp"
+#include "support/never_ending_runs.hpp"
 #include "widgets/text_box/editor.hpp"
 
 namespace hashgen {
 namespace {
 
 using test_support::HeadlessUi;
+using test_support::kRunsThatNeverEndALine;
+using test_support::NeverEndingRun;
+using test_support::repeated;
 
 constexpr std::size_t kLimit = kMaxEditableLineBytes;
 
@@ -33,15 +37,6 @@ int reserved_vertices() {
         most = std::max(most, data->CmdLists[i]->VtxBuffer.Capacity);
     }
     return most;
-}
-
-std::string repeated(std::string_view piece, std::size_t bytes) {
-    std::string text;
-    text.reserve(bytes + piece.size());
-    while (text.size() < bytes) {
-        text += piece;
-    }
-    return text;
 }
 
 // Whether a field holds the text; a failure shows its size and start, not
@@ -61,25 +56,9 @@ void focus_start(HeadlessUi& ui, std::string_view id) {
     ui.press_key(ImGuiKey_Home, true);
 }
 
-struct BlankRun {
-    const char* name;
-    std::string piece;
-};
-
-// Characters that never end a wrapped line: blanks hang past the line's end,
-// and the others add nothing to its width. "x" and 2 MiB of one of them is a
-// single visual line of 2 MiB.
-const std::vector<BlankRun> kRuns = {
-    {"spaces", " "},
-    {"tabs", "\t"},
-    {"ideographic spaces", "\u3000"},
-    {"carriage returns", "\r"},
-    {"combining marks", "\u0301"},
-    {"zero-width spaces", "\u200B"},
-};
-
 TEST(LongLineDrawing, RunsThatNeverEndALineCostNoMoreThanWhatIsInSight) {
-    for (const BlankRun& run : kRuns) {
+    // "x" and 2 MiB of one of them: a single visual line of 2 MiB.
+    for (const NeverEndingRun& run : kRunsThatNeverEndALine) {
         const std::string text = "x" + repeated(run.piece, 2 << 20);
         for (const bool clicked : {false, true}) {
             HeadlessUi ui;

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/never_ending_runs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hashgen {
 namespace {
 
+using test_support::kRunsThatNeverEndALine;
+using test_support::repeated;
 using test_support::run_child;
 using test_support::run_command;
 using test_support::TempDir;
@@ -55,20 +58,8 @@ TEST(LongText, FiftyMegabytesPastedGiveTheExactDigestUnderAnAddressSpaceCap) {
 // the Paste button into the input box under the same cap: the whole run is
 // one visual line, of which the box draws only what it shows.
 TEST(LongText, ThirtyMegabyteRunsThatNeverEndALineGiveTheExactDigestUnderACap) {
-    const std::pair<const char*, std::string> runs[] = {
-        {"spaces", " "},
-        {"tabs", "\t"},
-        {"ideographic spaces", "\u3000"},
-        {"carriage returns", "\r"},
-        {"combining marks", "\u0301"},
-        {"zero-width spaces", "\u200B"},
-    };
-    for (const auto& [name, piece] : runs) {
-        std::string text = "x";
-        text.reserve((30u << 20) + 4);
-        while (text.size() < (30u << 20)) {
-            text += piece;
-        }
+    for (const auto& [name, piece] : kRunsThatNeverEndALine) {
+        const std::string text = "x" + repeated(piece, 30u << 20);
         const TempDir folder;
         const auto path = folder.write("text.txt", text);
         const auto reference = run_command({"sha256sum", path.string()}, {});

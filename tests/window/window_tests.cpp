@@ -17,6 +17,7 @@
 
 #include "support/clipboard_tools.hpp"
 #include "support/file_dialog_driver.hpp"
+#include "support/never_ending_runs.hpp"
 #include "support/probe_app.hpp"
 #include "support/rgba_image.hpp"
 #include "support/shared_display_test.hpp"
@@ -632,23 +633,11 @@ bool shows_digest_of_input(ProbeApp& app, const std::string& digest) {
 // "x" and 30 MB of characters that never end a wrapped line: the whole run
 // is one visual line, of which the box draws only what it shows.
 TEST_F(RealWindow, ThirtyMegabyteRunsThatNeverEndALineArePastedAndHashedUnderACap) {
-    const std::pair<const char*, std::string> runs[] = {
-        {"spaces", " "},
-        {"tabs", "\t"},
-        {"ideographic spaces", "\u3000"},
-        {"carriage returns", "\r"},
-        {"combining marks", "\u0301"},
-        {"zero-width spaces", "\u200B"},
-    };
     ProbeApp app(x());
     cap_address_space(app, x());
     TempDir folder;
-    for (const auto& [name, piece] : runs) {
-        std::string text = "x";
-        text.reserve((30u << 20) + 4);
-        while (text.size() < (30u << 20)) {
-            text += piece;
-        }
+    for (const auto& [name, piece] : kRunsThatNeverEndALine) {
+        const std::string text = "x" + repeated(piece, 30u << 20);
         const auto file = folder.write("run.txt", text);
         ASSERT_TRUE(paste_into_input_box(app, x(), file, text))
             << name << ": " << (app.process().running() ? "running" : "the program died");
