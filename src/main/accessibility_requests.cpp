@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "widgets/text_box/utf8_text.hpp"
+
 namespace hashgen {
 
 void AccessibilityRequests::add(std::vector<accessibility::Request> requests) {
@@ -30,6 +32,9 @@ std::string AccessibilityRequests::apply(const WidgetRecordList& last_frame) {
                 // A box being edited keeps its own copy of the text: let go.
                 ImGui::ClearActiveID();
             }
+            // A screen reader's text is outside input like a paste: the
+            // field holds only what a box can show.
+            make_showable(request.text);
             *box->field = std::move(request.text);
         }
     }
