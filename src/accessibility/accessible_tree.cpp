@@ -127,7 +127,27 @@ void AccessibleTree::announce_changes(Entry& entry, const NodeFacts& before, con
     if (created || before.name != after.name) {
         atk_object_set_name(object, after.name.c_str());
     }
-    if (has_text(after.role) && after.field != nullptr) {
+    if (created) {
+        return;
+    }
+    if (before.enabled != after.enabled) {
+        notify_state(object, ATK_STATE_ENABLED, after.enabled);
+        notify_state(object, ATK_STATE_SENSITIVE, after.enabled);
+    }
+    if (before.selected != after.selected) {
+        notify_state(object,
+                     after.role == NodeRole::RadioButton ? ATK_STATE_CHECKED : ATK_STATE_SELECTED,
+                     after.selected);
+    }
+    if (before.value != after.value) {
+        g_object_notify(G_OBJECT(object), "accessible-value");
+    }
+}
+
+void AccessibleTree::announce_text(Entry& entry, const TextPosition& before, bool created) {
+    AtkObject* object = entry.object;
+    const NodeFacts& after = node_data(object).facts;
+    if (after.field != nullptr) {
         if (std::optional<TextChange> change = entry.text.take(*after.field); change && !created) {
             if (change->removed > 0) {
                 g_signal_emit_by_name(object, "text-remove", static_cast<gint>(change->offset),
@@ -144,26 +164,12 @@ void AccessibleTree::announce_changes(Entry& entry, const NodeFacts& before, con
     if (created) {
         return;
     }
-    if (before.enabled != after.enabled) {
-        notify_state(object, ATK_STATE_ENABLED, after.enabled);
-        notify_state(object, ATK_STATE_SENSITIVE, after.enabled);
+    if (before.caret != after.caret && after.caret >= 0) {
+        g_signal_emit_by_name(object, "text-caret-moved", static_cast<gint>(after.caret));
     }
-    if (before.selected != after.selected) {
-        notify_state(object,
-                     after.role == NodeRole::RadioButton ? ATK_STATE_CHECKED : ATK_STATE_SELECTED,
-                     after.selected);
-    }
-    if (before.value != after.value) {
-        g_object_notify(G_OBJECT(object), "accessible-value");
-    }
-    if (has_text(after.role)) {
-        if (before.caret != after.caret && after.caret >= 0) {
-            g_signal_emit_by_name(object, "text-caret-moved", static_cast<gint>(after.caret));
-        }
-        if (before.selection_start != after.selection_start ||
-            before.selection_end != after.selection_end) {
-            g_signal_emit_by_name(object, "text-selection-changed");
-        }
+    if (before.selection_start != after.selection_start ||
+        before.selection_end != after.selection_end) {
+        g_signal_emit_by_name(object, "text-selection-changed");
     }
 }
 
@@ -176,6 +182,12 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
     std::vector<AtkObject*> frame_children;
     std::vector<AtkObject*> focus_lost;
     AtkObject* focus_gained = nullptr;
+    struct TextToAnnounce {
+        Entry* entry;
+        TextPosition before;
+        bool created;
+    };
+    std::vector<TextToAnnounce> texts;
     for (NodeFacts& facts : nodes) {
         if (!seen.insert(facts.key).second) {
             continue;  // a key drawn twice in one frame: the first one counts
@@ -185,6 +197,10 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
         NodeData& data = node_data(entry.object);
         const NodeFacts before = std::exchange(data.facts, facts);
         announce_changes(entry, before, data.facts, created);
+        if (has_text(facts.role)) {
+            texts.push_back(
+                {&entry, {before.caret, before.selection_start, before.selection_end}, created});
+        }
         update_label_relation(entry.object, created ? std::string() : before.labelled_by,
                               facts.labelled_by);
         if (created ? facts.focused : before.focused != facts.focused) {
@@ -233,6 +249,11 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
     if (focus_gained != nullptr) {
         notify_state(focus_gained, ATK_STATE_FOCUSED, true);
         atk_focus_tracker_notify(focus_gained);
+    }
+    // After the focus, as toolkits do: a screen reader that hears of a caret
+    // in a box before the box's focus takes the focus silently.
+    for (TextToAnnounce& text : texts) {
+        announce_text(*text.entry, text.before, text.created);
     }
 }
 

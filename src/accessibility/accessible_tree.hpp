@@ -46,8 +46,16 @@ class AccessibleTree {
     void update_window(const WindowFacts& window);
     Entry& entry_for(const NodeFacts& facts, bool& created);
     void set_children(AtkObject* parent, std::vector<AtkObject*> children);
+    struct TextPosition {
+        int caret = -1;
+        int selection_start = -1;
+        int selection_end = -1;
+    };
+
     void announce_changes(Entry& entry, const NodeFacts& before, const NodeFacts& after,
                           bool created);
+    // Text inserted or removed, then caret and selection moves.
+    void announce_text(Entry& entry, const TextPosition& before, bool created);
     void update_label_relation(AtkObject* object, const std::string& before,
                                const std::string& after);
     void retire(Entry& entry);

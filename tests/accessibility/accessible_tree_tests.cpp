@@ -46,6 +46,7 @@ struct Screen {
     bool button_enabled = true;
     bool file_tab = false;
     std::string focused_key;
+    int input_caret = -1;
 
     WidgetRecordList record() {
         WidgetRecordList widgets;
@@ -55,6 +56,7 @@ struct Screen {
         widgets.push_back(tab("File Hash", file_tab));
         widgets.push_back(widget(WidgetKind::Label, "Input : ", "input-label"));
         widgets.push_back(box(WidgetKind::MultilineTextBox, "input", &input));
+        widgets.back().caret = input_caret;
         widgets.push_back(widget(WidgetKind::Button, "SHA-256", "SHA-256", true));
         widgets.back().enabled = button_enabled;
         WidgetRecord choice = widget(WidgetKind::Selectable, "16 MB", "16 MB");
@@ -253,6 +255,9 @@ struct Signals {
     static void on_remove(AtkObject*, gint offset, gint length, const char*, Signals* self) {
         self->seen.push_back("remove:" + std::to_string(offset) + ":" + std::to_string(length));
     }
+    static void on_caret(AtkObject*, gint offset, Signals* self) {
+        self->seen.push_back("caret:" + std::to_string(offset));
+    }
     static void on_children(AtkObject*, guint index, gpointer, Signals* self) {
         self->seen.push_back("children:" + std::to_string(index));
     }
@@ -265,6 +270,7 @@ struct Signals {
         if (ATK_IS_TEXT(object)) {
             g_signal_connect(object, "text-insert", G_CALLBACK(on_insert), this);
             g_signal_connect(object, "text-remove", G_CALLBACK(on_remove), this);
+            g_signal_connect(object, "text-caret-moved", G_CALLBACK(on_caret), this);
         }
     }
 };
@@ -310,6 +316,23 @@ TEST_F(TreeTest, ChangesAreAnnouncedOnce) {
     update();
     EXPECT_EQ(file_tab.seen.back(), "state:focused-");
     EXPECT_EQ(button.seen.back(), "state:focused+");
+}
+
+// A screen reader that hears of a box's caret before its focus moves its
+// attention there silently: focus first, then what the text did.
+TEST_F(TreeTest, ABoxReachedByTabHasItsFocusAnnouncedBeforeItsCaret) {
+    screen.focused_key = "SHA-256";
+    update();
+    Signals input;
+    input.watch(node("Input :"));
+    screen.focused_key = "input";
+    screen.input_caret = 0;
+    update();
+    screen.input = "xhéllo wörld\nsecond line";
+    screen.input_caret = 1;
+    update();
+    EXPECT_EQ(input.seen,
+              std::vector<std::string>({"state:focused+", "caret:0", "insert:0:1:x", "caret:1"}));
 }
 
 TEST_F(TreeTest, WidgetsThatComeAndGoAreAddedAndRemoved) {
