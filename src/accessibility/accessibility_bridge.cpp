@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "accessibility/accessible_tree.hpp"
+#include "accessibility/key_snoopers.hpp"
 
 namespace hashgen::accessibility {
 
@@ -64,7 +65,8 @@ std::unique_ptr<AccessibilityBridge> AccessibilityBridge::start(const std::strin
     bridge->context_ = std::make_unique<MainContext>();
     bridge->tree_ =
         std::make_unique<AccessibleTree>(application_name.c_str(), window_title.c_str());
-    install_atk_util(bridge->tree_->application());
+    bridge->key_snoopers_ = std::make_unique<KeySnoopers>();
+    install_atk_util(bridge->tree_->application(), *bridge->key_snoopers_);
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         return nullptr;
     }
@@ -87,6 +89,16 @@ void AccessibilityBridge::window_hidden(void* accessible) {
     if (ATK_IS_OBJECT(accessible)) {
         remove_application_window(tree_->application(), ATK_OBJECT(accessible));
     }
+}
+
+bool AccessibilityBridge::key_event(const KeyEvent& event) {
+    // The bridge asks the screen reader and waits for its answer (in a
+    // nested loop of this thread's main context, which it may dispatch).
+    return key_snoopers_->deliver(event);
+}
+
+bool AccessibilityBridge::hears_keys() const {
+    return !key_snoopers_->empty();
 }
 
 std::vector<Request> AccessibilityBridge::take_requests() {

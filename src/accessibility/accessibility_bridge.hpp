@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "accessibility/key_event.hpp"
 #include "accessibility/request.hpp"
 #include "widgets/widget_record.hpp"
 
@@ -18,6 +19,7 @@ namespace hashgen::accessibility {
 
 struct WindowFacts;
 class AccessibleTree;
+class KeySnoopers;
 
 class AccessibilityBridge {
   public:
@@ -44,6 +46,13 @@ class AccessibilityBridge {
     void window_shown(void* accessible);
     void window_hidden(void* accessible);
 
+    // A key of the window, before the program acts on it: true when the
+    // screen reader consumed it (one of its own commands), and the program
+    // must then ignore it.
+    bool key_event(const KeyEvent& event);
+    // Whether anyone listens to keys at all.
+    bool hears_keys() const;
+
     // Requests collected since the last call, oldest first.
     std::vector<Request> take_requests();
     bool has_requests() const;
@@ -59,6 +68,7 @@ class AccessibilityBridge {
     struct MainContext;
     std::unique_ptr<MainContext> context_;
     std::unique_ptr<AccessibleTree> tree_;
+    std::unique_ptr<KeySnoopers> key_snoopers_;
     bool connected_ = false;
 };
 

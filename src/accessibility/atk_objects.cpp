@@ -472,6 +472,25 @@ GQuark root_quark() {
     return g_quark_from_static_string("hashgen-accessibility-root");
 }
 
+GQuark key_snoopers_quark() {
+    return g_quark_from_static_string("hashgen-accessibility-key-snoopers");
+}
+
+KeySnoopers* key_snoopers() {
+    return static_cast<KeySnoopers*>(g_type_get_qdata(ATK_TYPE_UTIL, key_snoopers_quark()));
+}
+
+guint util_add_key_event_listener(AtkKeySnoopFunc listener, gpointer data) {
+    KeySnoopers* snoopers = key_snoopers();
+    return snoopers != nullptr ? snoopers->add(listener, data) : 0;
+}
+
+void util_remove_key_event_listener(guint id) {
+    if (KeySnoopers* snoopers = key_snoopers()) {
+        snoopers->remove(id);
+    }
+}
+
 AtkObject* util_get_root() {
     return static_cast<AtkObject*>(g_type_get_qdata(ATK_TYPE_UTIL, root_quark()));
 }
@@ -664,18 +683,22 @@ NodeData& node_data(AtkObject* object) {
     return data_of(object);
 }
 
-void install_atk_util(AtkObject* application) {
+void install_atk_util(AtkObject* application, KeySnoopers& snoopers) {
     g_type_set_qdata(ATK_TYPE_UTIL, root_quark(), application);
+    g_type_set_qdata(ATK_TYPE_UTIL, key_snoopers_quark(), &snoopers);
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
     util->get_root = util_get_root;
     util->get_toolkit_name = util_get_toolkit_name;
     util->get_toolkit_version = util_get_toolkit_version;
     util->add_global_event_listener = util_add_global_event_listener;
     util->remove_global_event_listener = util_remove_global_event_listener;
+    util->add_key_event_listener = util_add_key_event_listener;
+    util->remove_key_event_listener = util_remove_key_event_listener;
 }
 
 void uninstall_atk_util() {
     g_type_set_qdata(ATK_TYPE_UTIL, root_quark(), nullptr);
+    g_type_set_qdata(ATK_TYPE_UTIL, key_snoopers_quark(), nullptr);
 }
 
 }  // namespace hashgen::accessibility

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "accessibility/key_snoopers.hpp"
 #include "accessibility/node_facts.hpp"
 #include "accessibility/request.hpp"
 
@@ -40,9 +41,10 @@ void remove_application_window(AtkObject* application, AtkObject* window);
 
 NodeData& node_data(AtkObject* object);
 
-// Makes `application` the root ATK reports and lets the bridge listen to the
-// objects' signals. Until another toolkit takes over ATK's root.
-void install_atk_util(AtkObject* application);
+// Makes `application` the root ATK reports, lets the bridge listen to the
+// objects' signals, and keeps its key listeners in `snoopers`. Until another
+// toolkit takes over ATK's root.
+void install_atk_util(AtkObject* application, KeySnoopers& snoopers);
 // ATK reports no root of ours any more.
 void uninstall_atk_util();
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,6 +28,7 @@
 #include "main/gtk_file_dialog.hpp"
 #include "main/imgui_clipboard.hpp"
 #include "main/imgui_session.hpp"
+#include "main/key_forwarding.hpp"
 #include "main/redraw_pacer.hpp"
 #include "main/startup_error.hpp"
 #include "main/system_clipboard.hpp"
@@ -101,6 +103,8 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
     // Started after the first frame: connecting to the bus costs start-up
     // time the window should not wait for.
     std::unique_ptr<accessibility::AccessibilityBridge> bridge;
+    // With the bridge, a screen reader hears each key before the program.
+    std::optional<KeyForwarding> key_forwarding;
     AccessibilityRequests requests;
 
     while (!glfwWindowShouldClose(window.handle())) {
@@ -161,6 +165,10 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
             bridge = accessibility::AccessibilityBridge::start(kWindowTitle, kWindowTitle);
             if (bridge != nullptr) {
                 pacer.input_seen();  // the next frame fills the tree
+                key_forwarding.emplace(window.handle(),
+                                       [&bridge](const accessibility::KeyEvent& key) {
+                                           return bridge->key_event(key);
+                                       });
                 // GTK's dialog has accessible objects of its own: while it
                 // shows, the application holds it beside the frame.
                 file_dialog.watch_accessible([&bridge](void* accessible, bool shown) {
@@ -174,6 +182,9 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
         }
         if (!glfwWindowShouldClose(window.handle())) {
             wait_for_next_frame(window.handle(), pacer.next_frame(), bridge.get());
+            if (key_forwarding) {
+                key_forwarding->flush();
+            }
         }
     }
 }

@@ -5,10 +5,14 @@
 
 namespace hashgen {
 
-// What the window's callbacks collected since the last frame.
+class KeyForwarding;
+
+// What the window's callbacks collected since the last frame, and where
+// they send keys on (the window's user pointer).
 struct WindowEvents {
     bool input_seen = false;                            // any key, mouse or focus event
     std::optional<std::filesystem::path> dropped_file;  // first file of the latest drop
+    KeyForwarding* key_forwarding = nullptr;            // while keys pass a listener first
 };
 
 }  // namespace hashgen

@@ -16,15 +16,25 @@ INNER = "HASHGEN_A11Y_INSIDE_SESSION"
 
 
 def run_inside_session():
-    """Re-executes this script in a fresh D-Bus session unless already in one."""
+    """Runs this script again in a fresh D-Bus session unless already in one,
+    and exits with its status."""
     if os.environ.get(INNER) == "1":
         return
     env = dict(os.environ)
     env[INNER] = "1"
     for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE"):
         env.pop(name, None)
-    os.execvpe("dbus-run-session",
-               ["dbus-run-session", "--", "/usr/bin/python3", sys.argv[0]] + sys.argv[1:], env)
+    # The accessibility bus puts its socket in the runtime folder (else in
+    # ~/.cache): one of its own, so that sessions running side by side do
+    # not take each other's bus.
+    runtime = tempfile.mkdtemp(prefix="hashgen-a11y-runtime-")
+    env["XDG_RUNTIME_DIR"] = runtime
+    try:
+        status = subprocess.call(
+            ["dbus-run-session", "--", "/usr/bin/python3", sys.argv[0]] + sys.argv[1:], env=env)
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+    sys.exit(status)
 
 
 class Display:

@@ -11,7 +11,7 @@ import time
 import unittest
 
 import atspi_session
-from atspi_session import Display, Program, wait_until
+from atspi_session import Display, Program, find, wait_until
 
 atspi_session.run_inside_session()
 
@@ -20,20 +20,27 @@ PROGRAM = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 
 class OrcaTests(unittest.TestCase):
     def setUp(self):
+        # Cleanups run even when setting up fails half-way.
         self.display = Display()
+        self.addCleanup(self.display.close)
         self.program = Program(self.display, PROGRAM)
+        self.addCleanup(self.program.close)
         self.log = os.path.join(self.display.home, "orca.log")
         self.orca = subprocess.Popen(["orca", "--replace", "--debug-file=" + self.log],
                                      env=self.display.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop_orca)
         wait_until(lambda: "Screen reader on." in "".join(self.spoken()), timeout=60.0,
                    what="Orca to start")
 
-    def tearDown(self):
+    def stop_orca(self):
+        # Orca's own shutdown can stall on a bus that is going away.
         self.orca.terminate()
-        self.orca.wait()
-        self.program.close()
-        self.display.close()
+        try:
+            self.orca.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.orca.kill()
+            self.orca.wait()
 
     def spoken(self):
         """What Orca said so far, one utterance a line."""
@@ -58,6 +65,31 @@ class OrcaTests(unittest.TestCase):
         frame = [s for s in said if "Hash Generator frame" in s]
         self.assertTrue(frame, said)
         self.assertFalse([s for s in frame if "grayed" in s], frame)
+
+    def test_hears_the_keys_typed_and_keeps_its_own_commands_from_the_program(self):
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        for _ in range(10):
+            if any("Input :" in s and "text" in s for s in self.spoken()):
+                break
+            self.display.key("Tab")
+            time.sleep(0.4)
+        box = wait_until(lambda: find(self.program.frame, "text", "Input :"), what="the input box")
+        text = box.queryText()
+        heard = len(self.spoken())
+        for key in ("a", "b"):
+            self.display.key(key)
+        # Each key is echoed, and still typed into the box.
+        wait_until(lambda: [s.split("'")[1].strip() for s in self.spoken()[heard:]
+                            if s.startswith("'")][-2:] == ["a", "b"],
+                   what="the keys echoed: " + repr(self.spoken()[heard:]))
+        wait_until(lambda: text.getText(0, -1) == "ab", what="ab in the box")
+        # Orca+F (the text's attributes) is the screen reader's: no "f".
+        self.display.xdotool("keydown", "Insert")
+        self.display.key("f")
+        self.display.xdotool("keyup", "Insert")
+        self.display.key("c")
+        wait_until(lambda: text.getText(0, -1) == "abc",
+                   what="abc in the box, not " + repr(text.getText(0, -1)))
 
 
 if __name__ == "__main__":
