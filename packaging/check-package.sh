@@ -36,7 +36,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF {print $1}' | sort -u)
 # The libraries the program links, as found by dpkg-shlibdeps.
-for needed in libc6 libstdc++6 libglfw3 libgtk-3-0 libssl3 libgcrypt20 libisal2 libicu72 libstb0 libfontconfig1 \
+for needed in libc6 libstdc++6 libglfw3 libgtk-3-0 libssl3 libgcrypt20 libsodium23 libisal2 libicu72 libstb0 libfontconfig1 \
     libatk1.0-0 libatk-bridge2.0-0 libglib2.0-0; do
     grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done

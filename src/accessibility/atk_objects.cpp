@@ -298,6 +298,14 @@ gchar* text_get_selection(AtkText* object, gint index, gint* start, gint* end) {
     return text_get_text(object, *start, *end);
 }
 
+// Plain text: a single run without attributes over all of it. A screen reader
+// splits what it speaks at run ends, so a run must cover the text.
+AtkAttributeSet* text_get_run_attributes(AtkText* object, gint, gint* start, gint* end) {
+    *start = 0;
+    *end = text_get_character_count(object);
+    return nullptr;
+}
+
 void text_init(AtkTextIface* iface) {
     iface->get_text = text_get_text;
     iface->get_character_count = text_get_character_count;
@@ -308,6 +316,7 @@ void text_init(AtkTextIface* iface) {
     iface->get_text_after_offset = text_unit<unit_after>;
     iface->get_n_selections = text_get_n_selections;
     iface->get_selection = text_get_selection;
+    iface->get_run_attributes = text_get_run_attributes;
 }
 
 void request_text(gpointer object, std::string text) {

@@ -194,6 +194,17 @@ TEST_F(TreeTest, TextIsReadFromTheFieldByCharacterWordAndLine) {
     EXPECT_STREQ(all, screen.input.c_str());
     g_free(all);
     EXPECT_EQ(atk_text_get_character_at_offset(text, 1), static_cast<gunichar>(0xE9));
+    // One run of plain text over all of it: a screen reader speaks a line
+    // only as far as the run it lies in reaches.
+    for (const gint offset : {0, 7, 22}) {
+        gint run_start = -1, run_end = -1;
+        AtkAttributeSet* attributes =
+            atk_text_get_run_attributes(text, offset, &run_start, &run_end);
+        EXPECT_EQ(attributes, nullptr);
+        EXPECT_EQ(run_start, 0) << offset;
+        EXPECT_EQ(run_end, 23) << offset;
+        atk_attribute_set_free(attributes);
+    }
     struct Case {
         AtkTextBoundary boundary;
         gint offset;
