@@ -90,6 +90,8 @@ void allocate_row(AppState& state, Ui& ui) {
     }
     const bool same_size_ready =
         state.work_buffer && state.allocated_buffer_mb == state.selected_buffer_mb;
+    // One button under either caption, so the keyboard focus stays on it.
+    ui.describe_next(WidgetRole::Plain, "allocate");
     if (ui.button(same_size_ready ? "Re-allocate Memory" : "Allocate Memory")) {
         start_allocation(state);
     }

@@ -286,9 +286,12 @@ bool Ui::end_pressable(WidgetKind kind, std::string_view caption, bool enabled, 
 }
 
 bool Ui::button(std::string_view caption, bool enabled) {
+    const bool keyed = !next_key_.empty();
     const std::string key = begin_pressable(caption, enabled);
-    const std::string label(caption);
-    const float width = caption_width(label, scale_) + 2.0f * ImGui::GetStyle().FramePadding.x;
+    const std::string shown(caption);
+    // A button given a key stays the same widget when its caption changes.
+    const std::string label = keyed ? shown + "###" + key : shown;
+    const float width = caption_width(shown, scale_) + 2.0f * ImGui::GetStyle().FramePadding.x;
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, 0.0f));
     return end_pressable(WidgetKind::Button, caption, enabled, false, clicked, key);
 }

@@ -289,5 +289,18 @@ TEST(SettingsScreen, AllocateButtonCreatesTheBufferInTheBackground) {
     EXPECT_NE(ui.find("✓ 16 MB allocated and ready", Kind::Label), nullptr);
 }
 
+// The button is the same widget under its new caption: whoever was on it
+// (keyboard focus, a screen reader) is still on it after the allocation.
+TEST(SettingsScreen, TheAllocateButtonKeepsTheFocusWhenItsCaptionChanges) {
+    HeadlessUi ui;
+    on_settings(ui);
+    ASSERT_TRUE(ui.click("Allocate Memory", Kind::Button));
+    wait_for_outcome(ui);
+    ui.frame();
+    const WidgetRecord& button = ui.must_find("Re-allocate Memory", Kind::Button);
+    EXPECT_TRUE(button.focused);
+    EXPECT_EQ(button.key, "allocate");
+}
+
 }  // namespace
 }  // namespace hashgen
