@@ -7,13 +7,16 @@ namespace hashgen {
 
 namespace {
 
-// X's modifier bits.
-constexpr unsigned int kShiftMask = 1u << 0;
-constexpr unsigned int kLockMask = 1u << 1;
-constexpr unsigned int kControlMask = 1u << 2;
-constexpr unsigned int kMod1Mask = 1u << 3;  // Alt
-constexpr unsigned int kMod2Mask = 1u << 4;  // Num Lock
-constexpr unsigned int kMod4Mask = 1u << 6;  // Super
+// GLFW's modifier bits and X's (Shift, Lock, Control, Mod1 = Alt,
+// Mod2 = Num Lock, Mod4 = Super).
+struct ModifierBit {
+    int glfw;
+    unsigned int x;
+};
+constexpr ModifierBit kModifierBits[] = {
+    {GLFW_MOD_SHIFT, 1u << 0}, {GLFW_MOD_CAPS_LOCK, 1u << 1}, {GLFW_MOD_CONTROL, 1u << 2},
+    {GLFW_MOD_ALT, 1u << 3},   {GLFW_MOD_NUM_LOCK, 1u << 4},  {GLFW_MOD_SUPER, 1u << 6},
+};
 
 bool is_character(char32_t c) {
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
@@ -23,23 +26,10 @@ bool is_character(char32_t c) {
 
 unsigned int x_modifier_mask(int glfw_mods) {
     unsigned int mask = 0;
-    if ((glfw_mods & GLFW_MOD_SHIFT) != 0) {
-        mask |= kShiftMask;
-    }
-    if ((glfw_mods & GLFW_MOD_CAPS_LOCK) != 0) {
-        mask |= kLockMask;
-    }
-    if ((glfw_mods & GLFW_MOD_CONTROL) != 0) {
-        mask |= kControlMask;
-    }
-    if ((glfw_mods & GLFW_MOD_ALT) != 0) {
-        mask |= kMod1Mask;
-    }
-    if ((glfw_mods & GLFW_MOD_NUM_LOCK) != 0) {
-        mask |= kMod2Mask;
-    }
-    if ((glfw_mods & GLFW_MOD_SUPER) != 0) {
-        mask |= kMod4Mask;
+    for (const ModifierBit& bit : kModifierBits) {
+        if ((glfw_mods & bit.glfw) != 0) {
+            mask |= bit.x;
+        }
     }
     return mask;
 }
