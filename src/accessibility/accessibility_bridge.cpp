@@ -97,10 +97,6 @@ bool AccessibilityBridge::key_event(const KeyEvent& event) {
     return key_snoopers_->deliver(event);
 }
 
-bool AccessibilityBridge::hears_keys() const {
-    return !key_snoopers_->empty();
-}
-
 std::vector<Request> AccessibilityBridge::take_requests() {
     return tree_->take_requests();
 }

@@ -50,8 +50,6 @@ class AccessibilityBridge {
     // screen reader consumed it (one of its own commands), and the program
     // must then ignore it.
     bool key_event(const KeyEvent& event);
-    // Whether anyone listens to keys at all.
-    bool hears_keys() const;
 
     // Requests collected since the last call, oldest first.
     std::vector<Request> take_requests();

@@ -10,14 +10,14 @@
 
 namespace hashgen {
 
-namespace {
-
-WindowEvents& events_of(GLFWwindow* window) {
+WindowEvents& window_events_of(GLFWwindow* window) {
     return *static_cast<WindowEvents*>(glfwGetWindowUserPointer(window));
 }
 
+namespace {
+
 void note_input(GLFWwindow* window) {
-    events_of(window).input_seen = true;
+    window_events_of(window).input_seen = true;
 }
 
 // Installed before the Dear ImGui backend, which chains to them.
@@ -30,7 +30,7 @@ void install_input_callbacks(GLFWwindow* window) {
     glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note_input(w); });
     glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { note_input(w); });
     glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
-        WindowEvents& events = events_of(w);
+        WindowEvents& events = window_events_of(w);
         events.input_seen = true;
         if (count > 0 && paths[0] != nullptr) {
             // GLFW hands over the bytes of the decoded file URI: keep them as they are.

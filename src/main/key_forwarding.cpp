@@ -15,11 +15,6 @@ namespace hashgen {
 
 namespace {
 
-KeyForwarding* forwarding_of(GLFWwindow* window) {
-    const auto* events = static_cast<WindowEvents*>(glfwGetWindowUserPointer(window));
-    return events != nullptr ? events->key_forwarding : nullptr;
-}
-
 // The keysym X gives this key code under these modifiers.
 KeySym keysym_of(int scancode, int mods) {
     Display* display = glfwGetX11Display();
@@ -47,7 +42,7 @@ std::uint32_t milliseconds_now() {
 
 KeyForwarding::KeyForwarding(GLFWwindow* window, Listener listener)
     : window_(window), listener_(std::move(listener)) {
-    static_cast<WindowEvents*>(glfwGetWindowUserPointer(window_))->key_forwarding = this;
+    window_events_of(window_).key_forwarding = this;
     next_key_ = glfwSetKeyCallback(window_, on_key);
     next_char_ = glfwSetCharCallback(window_, on_char);
 }
@@ -56,11 +51,11 @@ KeyForwarding::~KeyForwarding() {
     flush();
     glfwSetKeyCallback(window_, next_key_);
     glfwSetCharCallback(window_, next_char_);
-    static_cast<WindowEvents*>(glfwGetWindowUserPointer(window_))->key_forwarding = nullptr;
+    window_events_of(window_).key_forwarding = nullptr;
 }
 
 void KeyForwarding::on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    KeyForwarding* self = forwarding_of(window);
+    KeyForwarding* self = window_events_of(window).key_forwarding;
     if (self == nullptr) {
         return;
     }
@@ -74,7 +69,7 @@ void KeyForwarding::on_key(GLFWwindow* window, int key, int scancode, int action
 }
 
 void KeyForwarding::on_char(GLFWwindow* window, unsigned int codepoint) {
-    KeyForwarding* self = forwarding_of(window);
+    KeyForwarding* self = window_events_of(window).key_forwarding;
     if (self == nullptr) {
         return;
     }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+struct GLFWwindow;
+
 namespace hashgen {
 
 class KeyForwarding;
@@ -14,5 +16,8 @@ struct WindowEvents {
     std::optional<std::filesystem::path> dropped_file;  // first file of the latest drop
     KeyForwarding* key_forwarding = nullptr;            // while keys pass a listener first
 };
+
+// The events of a window made by AppWindow (its user pointer).
+WindowEvents& window_events_of(GLFWwindow* window);
 
 }  // namespace hashgen

@@ -11,7 +11,7 @@ import time
 import unittest
 
 import atspi_session
-from atspi_session import Display, Program, find, wait_until
+from atspi_session import Display, Program, find, stop, wait_until
 
 atspi_session.run_inside_session()
 
@@ -29,18 +29,10 @@ class OrcaTests(unittest.TestCase):
         self.orca = subprocess.Popen(["orca", "--replace", "--debug-file=" + self.log],
                                      env=self.display.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop_orca)
+        # Orca's own shutdown can stall on a bus that is going away.
+        self.addCleanup(stop, self.orca)
         wait_until(lambda: "Screen reader on." in "".join(self.spoken()), timeout=60.0,
                    what="Orca to start")
-
-    def stop_orca(self):
-        # Orca's own shutdown can stall on a bus that is going away.
-        self.orca.terminate()
-        try:
-            self.orca.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.orca.kill()
-            self.orca.wait()
 
     def spoken(self):
         """What Orca said so far, one utterance a line."""
