@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace hashgen {
@@ -111,6 +113,9 @@ bool ClipboardService::on_request(ClipboardRequest request, ClipboardHandoff& ha
     switch (request.kind) {
         case ClipboardRequest::Kind::Put: {
             const XId selection = selection_atom(request.selection);
+            // Freed once the requester has its answer: freeing a large text
+            // takes milliseconds it need not wait for.
+            const std::shared_ptr<const std::string> given_up = server_.text(selection);
             bool ok = true;
             if (request.selection == ClipboardRequest::Selection::Primary && request.text.empty()) {
                 server_.release(selection, x_->server_time());  // nothing is selected
@@ -145,7 +150,7 @@ void ClipboardService::start_read(const ClipboardRequest& request, ClipboardHand
         handoff.answer({request.id, false, std::nullopt});
     } else if (owner == x_->window()) {
         // Our own text: no need to ask ourselves through the server.
-        const std::string* text = server_.text(selection);
+        const std::shared_ptr<const std::string> text = server_.text(selection);
         handoff.answer({request.id, text != nullptr,
                         text != nullptr ? std::optional<std::string>(*text) : std::nullopt});
     } else {

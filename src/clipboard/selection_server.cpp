@@ -42,9 +42,9 @@ SelectionServer::Offer* SelectionServer::offer(XId selection) {
     return i < offers_.size() ? &offers_[i] : nullptr;
 }
 
-const std::string* SelectionServer::text(XId selection) const {
+std::shared_ptr<const std::string> SelectionServer::text(XId selection) const {
     const std::size_t i = index_of(selection);
-    return i < offers_.size() ? offers_[i].text.get() : nullptr;
+    return i < offers_.size() ? offers_[i].text : nullptr;
 }
 
 bool SelectionServer::own(XId selection, std::string text, XId time) {

@@ -33,7 +33,7 @@ class SelectionServer {
     // Gives `selection` up at server time `time` if we own it.
     void release(XId selection, XId time);
     // The text while we own `selection`.
-    const std::string* text(XId selection) const;
+    std::shared_ptr<const std::string> text(XId selection) const;
 
     // Handles the event if it concerns one of our selections or a transfer of ours.
     bool handle(const _XEvent& event);
