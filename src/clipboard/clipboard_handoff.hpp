@@ -27,10 +27,14 @@ struct ClipboardTimeouts {
 
 struct ClipboardRequest {
     enum class Kind { Put, Get, Shutdown };
+    // CLIPBOARD: what was copied (Ctrl+C / Ctrl+V). PRIMARY: what is selected
+    // (middle click). Each is owned and read on its own.
+    enum class Selection { Clipboard, Primary };
     using Clock = std::chrono::steady_clock;
 
     Kind kind = Kind::Get;
-    std::string text;               // Put: the text to offer
+    Selection selection = Selection::Clipboard;  // Put and Get
+    std::string text;                            // Put: the text to offer
     Clock::duration stall_limit{};  // the requester stops once nothing new came for this long
     Clock::time_point deadline;     // and at the latest then
     std::uint64_t id = 0;           // set by the handoff

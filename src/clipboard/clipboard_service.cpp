@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace hashgen {
@@ -110,7 +112,16 @@ void ClipboardService::serve_without_connection(ClipboardHandoff& handoff) {
 bool ClipboardService::on_request(ClipboardRequest request, ClipboardHandoff& handoff) {
     switch (request.kind) {
         case ClipboardRequest::Kind::Put: {
-            const bool ok = server_.own(std::move(request.text), x_->server_time());
+            const XId selection = selection_atom(request.selection);
+            // Freed once the requester has its answer: freeing a large text
+            // takes milliseconds it need not wait for.
+            const std::shared_ptr<const std::string> given_up = server_.text(selection);
+            bool ok = true;
+            if (request.selection == ClipboardRequest::Selection::Primary && request.text.empty()) {
+                server_.release(selection, x_->server_time());  // nothing is selected
+            } else {
+                ok = server_.own(selection, std::move(request.text), x_->server_time());
+            }
             handoff.answer({request.id, ok, std::nullopt});
             return false;
         }
@@ -127,18 +138,24 @@ bool ClipboardService::on_request(ClipboardRequest request, ClipboardHandoff& ha
     return false;
 }
 
+XId ClipboardService::selection_atom(ClipboardRequest::Selection selection) const {
+    return selection == ClipboardRequest::Selection::Primary ? x_->atoms().primary
+                                                             : x_->atoms().clipboard;
+}
+
 void ClipboardService::start_read(const ClipboardRequest& request, ClipboardHandoff& handoff) {
-    const XId owner = XGetSelectionOwner(x_->display(), x_->atoms().clipboard);
+    const XId selection = selection_atom(request.selection);
+    const XId owner = XGetSelectionOwner(x_->display(), selection);
     if (owner == None) {
         handoff.answer({request.id, false, std::nullopt});
     } else if (owner == x_->window()) {
         // Our own text: no need to ask ourselves through the server.
-        const std::string* text = server_.text();
+        const std::shared_ptr<const std::string> text = server_.text(selection);
         handoff.answer({request.id, text != nullptr,
                         text != nullptr ? std::optional<std::string>(*text) : std::nullopt});
     } else {
         // A read still running was given up by its requester.
-        reader_.start(request.id, x_->atoms().clipboard, request.stall_limit, request.deadline);
+        reader_.start(request.id, selection, request.stall_limit, request.deadline);
     }
 }
 
@@ -173,7 +190,8 @@ void ClipboardService::on_event(const XEvent& event, ClipboardHandoff& handoff) 
 bool ClipboardService::ask_manager_to_save() {
     Display* display = x_->display();
     const SelectionAtoms& atoms = x_->atoms();
-    if (server_.text() == nullptr || XGetSelectionOwner(display, atoms.clipboard) != x_->window() ||
+    if (server_.text(atoms.clipboard) == nullptr ||
+        XGetSelectionOwner(display, atoms.clipboard) != x_->window() ||
         XGetSelectionOwner(display, atoms.clipboard_manager) == None) {
         return false;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The clipboard thread's work on its own X connection: serves our text to
-// other programs, reads theirs for the UI thread's requests and, when asked
-// to shut down, hands the text to a clipboard manager. Never waits on
-// anything without a deadline.
+// The clipboard thread's work on its own X connection: serves our texts
+// (CLIPBOARD and PRIMARY) to other programs, reads theirs for the UI
+// thread's requests and, when asked to shut down, hands the CLIPBOARD text
+// to a clipboard manager (PRIMARY ends with the program, as on every
+// desktop). Never waits on anything without a deadline.
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +34,7 @@ class ClipboardService {
     // Returns true when the loop should end.
     bool on_request(ClipboardRequest request, ClipboardHandoff& handoff);
     void on_event(const _XEvent& event, ClipboardHandoff& handoff);
+    XId selection_atom(ClipboardRequest::Selection selection) const;
     void start_read(const ClipboardRequest& request, ClipboardHandoff& handoff);
     template <typename Step>
     void guarded(Step step, ClipboardHandoff& handoff, std::uint64_t request_id = 0);

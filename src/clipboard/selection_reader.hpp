@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads another program's CLIPBOARD text on our connection: carries out
-// what a TextTransfer asks for. One read at a time, abandoned when the
-// owner stalls or at its deadline.
+// Reads another program's selection (CLIPBOARD or PRIMARY) on our
+// connection: carries out what a TextTransfer asks for. One read at a time,
+// abandoned when the owner stalls or at its deadline.
 //
 // Each read has a property of its own: an owner that answers a read after
 // it was given up writes to that read's property, which no later read

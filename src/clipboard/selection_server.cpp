@@ -24,37 +24,79 @@ void change_property(Display* display, XId window, XId property, XId type, int f
 
 }  // namespace
 
-bool SelectionServer::own(std::string text, XId time) {
-    Display* display = x_.display();
-    XSetSelectionOwner(display, x_.atoms().clipboard, x_.window(), time);
-    if (XGetSelectionOwner(display, x_.atoms().clipboard) != x_.window()) {
+SelectionServer::SelectionServer(X11Connection& connection)
+    : x_(connection),
+      offers_{Offer{connection.atoms().clipboard, {}, 0},
+              Offer{connection.atoms().primary, {}, 0}} {}
+
+std::size_t SelectionServer::index_of(XId selection) const {
+    std::size_t i = 0;
+    while (i < offers_.size() && offers_[i].selection != selection) {
+        ++i;
+    }
+    return i;
+}
+
+SelectionServer::Offer* SelectionServer::offer(XId selection) {
+    const std::size_t i = index_of(selection);
+    return i < offers_.size() ? &offers_[i] : nullptr;
+}
+
+std::shared_ptr<const std::string> SelectionServer::text(XId selection) const {
+    const std::size_t i = index_of(selection);
+    return i < offers_.size() ? offers_[i].text : nullptr;
+}
+
+bool SelectionServer::own(XId selection, std::string text, XId time) {
+    Offer* held = offer(selection);
+    if (held == nullptr) {
         return false;
     }
-    text_ = std::make_shared<const std::string>(std::move(text));
-    owned_since_ = time;
+    Display* display = x_.display();
+    XSetSelectionOwner(display, selection, x_.window(), time);
+    if (XGetSelectionOwner(display, selection) != x_.window()) {
+        return false;
+    }
+    held->text = std::make_shared<const std::string>(std::move(text));
+    held->owned_since = time;
     return true;
 }
 
+void SelectionServer::release(XId selection, XId time) {
+    Offer* held = offer(selection);
+    if (held == nullptr || !held->text) {
+        return;
+    }
+    // Another program that took the selection meanwhile keeps it.
+    if (XGetSelectionOwner(x_.display(), selection) == x_.window()) {
+        XSetSelectionOwner(x_.display(), selection, None, time);
+    }
+    held->text.reset();
+    held->owned_since = time;
+}
+
 bool SelectionServer::handle(const XEvent& event) {
-    const SelectionAtoms& atoms = x_.atoms();
     switch (event.type) {
-        case SelectionRequest:
-            if (event.xselectionrequest.owner != x_.window() ||
-                event.xselectionrequest.selection != atoms.clipboard) {
+        case SelectionRequest: {
+            const Offer* held = offer(event.xselectionrequest.selection);
+            if (event.xselectionrequest.owner != x_.window() || held == nullptr) {
                 return false;
             }
-            answer_request(event);
+            answer_request(event, *held);
             return true;
-        case SelectionClear:
-            if (event.xselectionclear.window != x_.window() ||
-                event.xselectionclear.selection != atoms.clipboard) {
+        }
+        case SelectionClear: {
+            Offer* held = offer(event.xselectionclear.selection);
+            if (event.xselectionclear.window != x_.window() || held == nullptr) {
                 return false;
             }
-            // A clear from before our latest take is stale.
-            if (not_before(event.xselectionclear.time, owned_since_)) {
-                text_.reset();
+            // A clear from before our latest take is stale. Losing PRIMARY
+            // is everyday (another program's text was selected).
+            if (not_before(event.xselectionclear.time, held->owned_since)) {
+                held->text.reset();
             }
             return true;
+        }
         case PropertyNotify: {
             const TransferKey key{event.xproperty.window, event.xproperty.atom};
             if (event.xproperty.state != PropertyDelete || !transfers_.contains(key)) {
@@ -68,14 +110,14 @@ bool SelectionServer::handle(const XEvent& event) {
     }
 }
 
-void SelectionServer::answer_request(const XEvent& event) {
+void SelectionServer::answer_request(const XEvent& event, const Offer& offer) {
     const XSelectionRequestEvent& request = event.xselectionrequest;
     // Clients older than ICCCM name no property: use the target's name.
     const XId property = request.property != None ? request.property : request.target;
-    const bool current = text_ && not_before(request.time, owned_since_);
+    const bool current = offer.text && not_before(request.time, offer.owned_since);
     bool written = false;
     try {
-        written = current && write_reply(request.requestor, property, request.target);
+        written = current && write_reply(request.requestor, property, request.target, offer);
     } catch (const std::bad_alloc&) {
         // No memory for a Latin-1 copy or the transfer's record: refused.
     }
@@ -91,7 +133,7 @@ void SelectionServer::answer_request(const XEvent& event) {
     XSendEvent(x_.display(), request.requestor, False, NoEventMask, &reply);
 }
 
-bool SelectionServer::write_reply(XId requestor, XId property, XId target) {
+bool SelectionServer::write_reply(XId requestor, XId property, XId target, const Offer& offer) {
     const SelectionAtoms& atoms = x_.atoms();
     Display* display = x_.display();
     if (target == atoms.targets) {
@@ -102,23 +144,23 @@ bool SelectionServer::write_reply(XId requestor, XId property, XId target) {
         return true;
     }
     if (target == atoms.timestamp) {
-        const long time = static_cast<long>(owned_since_);
+        const long time = static_cast<long>(offer.owned_since);
         change_property(display, requestor, property, atoms.integer, 32, &time, 1);
         return true;
     }
     if (target == atoms.utf8_string) {
-        send_data(requestor, property, atoms.utf8_string, text_);
+        send_data(requestor, property, atoms.utf8_string, offer.text);
         return true;
     }
     if (target == atoms.string || target == atoms.text) {
         // TEXT lets the owner choose: Latin-1 where it fits, UTF-8 otherwise.
-        if (std::optional<std::string> latin1 = utf8_to_latin1(*text_)) {
+        if (std::optional<std::string> latin1 = utf8_to_latin1(*offer.text)) {
             send_data(requestor, property, atoms.string,
                       std::make_shared<const std::string>(std::move(*latin1)));
             return true;
         }
         if (target == atoms.text) {
-            send_data(requestor, property, atoms.utf8_string, text_);
+            send_data(requestor, property, atoms.utf8_string, offer.text);
             return true;
         }
     }

@@ -1,11 +1,13 @@
 #pragma once
 
-// Owns the CLIPBOARD selection with a text and answers other programs'
-// requests for it (ICCCM): TARGETS, TIMESTAMP, UTF8_STRING, STRING (only a
-// text that fits Latin-1) and TEXT; MULTIPLE and everything else is refused.
-// A text larger than one request goes in pieces (INCR), each written when
-// the requestor has taken the one before.
+// Owns the CLIPBOARD and PRIMARY selections, each with a text of its own,
+// and answers other programs' requests for them (ICCCM): TARGETS, TIMESTAMP,
+// UTF8_STRING, STRING (only a text that fits Latin-1) and TEXT; MULTIPLE and
+// everything else is refused. A text larger than one request goes in pieces
+// (INCR), each written when the requestor has taken the one before. Taking,
+// giving up or losing one selection leaves the other as it was.
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -23,15 +25,17 @@ class SelectionServer {
   public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SelectionServer(X11Connection& connection) : x_(connection) {}
+    explicit SelectionServer(X11Connection& connection);
 
-    // Takes the clipboard with `text` at server time `time`; false when the
-    // server did not make us the owner.
-    bool own(std::string text, XId time);
-    // The text while we own the clipboard.
-    const std::string* text() const { return text_.get(); }
+    // Takes `selection` (CLIPBOARD or PRIMARY) with `text` at server time
+    // `time`; false when the server did not make us the owner.
+    bool own(XId selection, std::string text, XId time);
+    // Gives `selection` up at server time `time` if we own it.
+    void release(XId selection, XId time);
+    // The text while we own `selection`.
+    std::shared_ptr<const std::string> text(XId selection) const;
 
-    // Handles the event if it concerns our selection or a transfer of ours.
+    // Handles the event if it concerns one of our selections or a transfer of ours.
     bool handle(const _XEvent& event);
     // Gives up transfers whose requestor has stopped taking pieces.
     void drop_stalled(Clock::time_point now);
@@ -45,15 +49,23 @@ class SelectionServer {
         Clock::time_point deadline;
     };
     using TransferKey = std::pair<XId, XId>;  // requestor window, property
+    // What we offer as one selection.
+    struct Offer {
+        XId selection = 0;
+        std::shared_ptr<const std::string> text;  // null: not ours
+        XId owned_since = 0;
+    };
 
-    void answer_request(const _XEvent& event);
-    bool write_reply(XId requestor, XId property, XId target);
+    // offers_.size() when `selection` is none of ours.
+    std::size_t index_of(XId selection) const;
+    Offer* offer(XId selection);  // nullptr: none of ours
+    void answer_request(const _XEvent& event, const Offer& offer);
+    bool write_reply(XId requestor, XId property, XId target, const Offer& offer);
     void send_data(XId requestor, XId property, XId type, std::shared_ptr<const std::string> data);
     void continue_transfer(TransferKey key);
 
     X11Connection& x_;
-    std::shared_ptr<const std::string> text_;
-    XId owned_since_ = 0;
+    std::array<Offer, 2> offers_;  // CLIPBOARD, PRIMARY
     std::map<TransferKey, Transfer> transfers_;
 };
 

@@ -22,32 +22,51 @@ X11Clipboard::~X11Clipboard() {
 }
 
 bool X11Clipboard::put_text(std::string_view text) {
+    return put(Selection::Clipboard, text);
+}
+
+std::optional<std::string> X11Clipboard::get_text() {
+    return get(Selection::Clipboard);
+}
+
+bool X11Clipboard::put_primary(std::string_view text) {
+    return put(Selection::Primary, text);
+}
+
+std::optional<std::string> X11Clipboard::get_primary() {
+    return get(Selection::Primary);
+}
+
+bool X11Clipboard::put(Selection selection, std::string_view text) {
     if (!thread_.joinable()) {
         return false;
     }
     const std::optional<ClipboardAnswer> answer =
-        handoff_.call(request(ClipboardRequest::Kind::Put, std::string(text)));
+        handoff_.call(request(ClipboardRequest::Kind::Put, selection, std::string(text)));
     return answer && answer->ok;
 }
 
-ClipboardRequest X11Clipboard::request(ClipboardRequest::Kind kind, std::string text) const {
-    ClipboardRequest request;
-    request.kind = kind;
-    request.text = std::move(text);
-    request.stall_limit = timeouts_.request;
-    request.deadline = ClipboardRequest::Clock::now() + timeouts_.transfer;
-    return request;
-}
-
-std::optional<std::string> X11Clipboard::get_text() {
+std::optional<std::string> X11Clipboard::get(Selection selection) {
     if (!thread_.joinable()) {
         return std::nullopt;
     }
-    std::optional<ClipboardAnswer> answer = handoff_.call(request(ClipboardRequest::Kind::Get));
+    std::optional<ClipboardAnswer> answer =
+        handoff_.call(request(ClipboardRequest::Kind::Get, selection));
     if (!answer || !answer->ok) {
         return std::nullopt;
     }
     return std::move(answer->text);
+}
+
+ClipboardRequest X11Clipboard::request(ClipboardRequest::Kind kind, Selection selection,
+                                       std::string text) const {
+    ClipboardRequest request;
+    request.kind = kind;
+    request.selection = selection;
+    request.text = std::move(text);
+    request.stall_limit = timeouts_.request;
+    request.deadline = ClipboardRequest::Clock::now() + timeouts_.transfer;
+    return request;
 }
 
 }  // namespace hashgen

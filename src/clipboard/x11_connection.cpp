@@ -74,8 +74,9 @@ X11Connection::X11Connection(Display* display) : display_(display) {
     std::array<Atom, names.size()> values{};
     XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False,
                  values.data());
-    atoms_ = {values[0], values[1], values[2], values[3],  values[4],  values[5],  values[6],
-              values[7], values[8], values[9], values[10], values[11], values[12], values[13]};
+    atoms_ = {values[0],  values[1],  values[2],  values[3],  values[4],
+              values[5],  values[6],  values[7],  values[8],  values[9],
+              values[10], values[11], values[12], values[13], XA_PRIMARY};
 
     long max_units = XExtendedMaxRequestSize(display);
     if (max_units == 0) {

@@ -30,6 +30,7 @@ struct SelectionAtoms {
     XId utf8_string, string, text, atom, integer;
     XId saved_targets;  // lists the targets a clipboard manager is to save
     XId time_probe;     // the property touched to learn the server's time
+    XId primary;        // what is selected (middle click)
 };
 
 class X11Connection {
