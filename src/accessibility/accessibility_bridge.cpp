@@ -49,11 +49,18 @@ struct AccessibilityBridge::MainContext {
 
 AccessibilityBridge::AccessibilityBridge() = default;
 
+// The order matters: the bridge hears of the objects' end while it still
+// runs; its cleanup then removes the listeners it put on their signals and
+// on the keys (through the root and key listeners still installed); only
+// then do the objects go.
 AccessibilityBridge::~AccessibilityBridge() {
+    tree_->retire_all();
     if (connected_) {
         atk_bridge_adaptor_cleanup();
     }
     uninstall_atk_util();
+    tree_.reset();
+    key_snoopers_.reset();
 }
 
 std::unique_ptr<AccessibilityBridge> AccessibilityBridge::start(const std::string& application_name,

@@ -24,13 +24,23 @@ AccessibleTree::AccessibleTree(const char* application_name, const char* window_
 }
 
 AccessibleTree::~AccessibleTree() {
+    retire_all();
+    g_object_unref(application_);
+    g_object_unref(frame_);
+}
+
+void AccessibleTree::retire_all() {
+    NodeData& frame = node_data(frame_);
+    if (frame.context == nullptr) {
+        return;
+    }
+    set_children(frame_, {});
     for (auto& [key, entry] : entries_) {
         retire(entry);
     }
-    node_data(frame_).children.clear();
-    node_data(frame_).context = nullptr;
-    g_object_unref(application_);
-    g_object_unref(frame_);
+    entries_.clear();
+    frame.context = nullptr;
+    notify_state(frame_, ATK_STATE_DEFUNCT, true);
 }
 
 std::vector<Request> AccessibleTree::take_requests() {

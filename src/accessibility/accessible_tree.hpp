@@ -33,6 +33,9 @@ class AccessibleTree {
     AccessibleTree& operator=(const AccessibleTree&) = delete;
 
     AtkObject* application() const { return application_; }
+    // Every object leaves the tree (defunct, without children), as when the
+    // window closes; the objects themselves stay until the tree goes.
+    void retire_all();
     void update(const WidgetRecordList& widgets, const WindowFacts& window);
     bool has_requests() const { return !context_.requests.empty(); }
     std::vector<Request> take_requests();

@@ -473,9 +473,11 @@ void application_finalize(GObject* object) {
 }
 
 // ---------------------------------------------------------------------------
-// AtkUtil: the root, and the signal listeners the bridge turns into events.
-// ATK asks these of its class, without user data: the root hangs on the
-// class's type as qdata.
+// AtkUtil: the root and the key listeners. ATK asks these of its class,
+// without user data: the root hangs on the class's type as qdata. The
+// listeners the bridge puts on the objects' signals are ATK's own: it adds
+// them when a screen reader comes and removes them when the last one goes
+// and when the bridge shuts down.
 
 GQuark root_quark() {
     return g_quark_from_static_string("hashgen-accessibility-root");
@@ -511,35 +513,6 @@ const gchar* util_get_toolkit_name() {
 const gchar* util_get_toolkit_version() {
     return "1";
 }
-
-// Event types look like "Gtk:AtkObject:state-change" (or "window:create",
-// which is refused so that the bridge listens to AtkWindow's signals).
-guint util_add_global_event_listener(GSignalEmissionHook listener, const gchar* event_type) {
-    gchar** parts = g_strsplit(event_type, ":", 3);
-    guint hook = 0;
-    if (g_strv_length(parts) == 3) {
-        const GType type = g_type_from_name(parts[1]);
-        if (type != 0) {
-            gpointer iface =
-                G_TYPE_IS_INTERFACE(type) ? g_type_default_interface_ref(type) : nullptr;
-            const guint signal = g_signal_lookup(parts[2], type);
-            if (signal != 0) {
-                hook = static_cast<guint>(
-                    g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr));
-            }
-            if (iface != nullptr) {
-                g_type_default_interface_unref(iface);
-            }
-        }
-    }
-    g_strfreev(parts);
-    return hook;
-}
-
-// The hooks live as long as the process: the bridge removes them only when
-// it shuts down, and a hook's removal needs its signal, which ATK does not
-// pass.
-void util_remove_global_event_listener(guint) {}
 
 // ---------------------------------------------------------------------------
 // Types
@@ -699,8 +672,6 @@ void install_atk_util(AtkObject* application, KeySnoopers& snoopers) {
     util->get_root = util_get_root;
     util->get_toolkit_name = util_get_toolkit_name;
     util->get_toolkit_version = util_get_toolkit_version;
-    util->add_global_event_listener = util_add_global_event_listener;
-    util->remove_global_event_listener = util_remove_global_event_listener;
     util->add_key_event_listener = util_add_key_event_listener;
     util->remove_key_event_listener = util_remove_key_event_listener;
 }

@@ -41,9 +41,8 @@ void remove_application_window(AtkObject* application, AtkObject* window);
 
 NodeData& node_data(AtkObject* object);
 
-// Makes `application` the root ATK reports, lets the bridge listen to the
-// objects' signals, and keeps its key listeners in `snoopers`. Until another
-// toolkit takes over ATK's root.
+// Makes `application` the root ATK reports and keeps the bridge's key
+// listeners in `snoopers`. Until another toolkit takes over ATK's root.
 void install_atk_util(AtkObject* application, KeySnoopers& snoopers);
 // ATK reports no root of ours any more.
 void uninstall_atk_util();
