@@ -146,4 +146,9 @@ void AccessibilityBridge::dispatch(const std::vector<pollfd>& fds, std::size_t f
     }
 }
 
+void AccessibilityBridge::dispatch_pending() {
+    // One poll() with no time-out, and what is ready dispatched.
+    g_main_context_iteration(context_->context, FALSE);
+}
+
 }  // namespace hashgen::accessibility

@@ -356,6 +356,26 @@ class FileDialogTests(A11yTestCase):
         self.assertTrue(dialog)
 
 
+class BusyWindowTests(A11yTestCase):
+    def test_calls_are_answered_while_the_pointer_keeps_moving(self):
+        window = self.display.xdotool("search", "--name", "^Hash Generator$").split()[0]
+        moves = []
+        for step in range(1000):  # 5 s, a move every 5 ms
+            moves += ["mousemove", "--window", window, str(100 + step % 200), "300",
+                      "sleep", "0.005"]
+        mover = subprocess.Popen(["xdotool"] + moves, env=self.display.env)
+        self.addCleanup(stop, mover)
+        component = self.program.frame.queryComponent()
+        time.sleep(1.0)  # the loop is drawing without pause by now
+        slowest = 0.0
+        while mover.poll() is None:
+            start = time.monotonic()
+            component.getExtents(pyatspi.DESKTOP_COORDS)
+            slowest = max(slowest, time.monotonic() - start)
+            time.sleep(0.05)
+        self.assertLess(slowest, 0.1)
+
+
 class ClipboardManager:
     """x_peer acting as the desktop's clipboard manager."""
 
