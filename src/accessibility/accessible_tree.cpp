@@ -21,10 +21,14 @@ void notify_state(AtkObject* object, AtkStateType state, bool value) {
 AccessibleTree::AccessibleTree(const char* application_name, const char* window_title) {
     frame_ = new_frame_object(window_title, context_);
     application_ = new_application_object(application_name, frame_);
+    notification_ = new_widget_object(NodeRole::Notification, context_);
+    node_data(notification_).facts.key = "notification";
+    atk_object_set_name(notification_, "");
 }
 
 AccessibleTree::~AccessibleTree() {
     retire_all();
+    g_object_unref(notification_);
     g_object_unref(application_);
     g_object_unref(frame_);
 }
@@ -39,6 +43,9 @@ void AccessibleTree::retire_all() {
         retire(entry);
     }
     entries_.clear();
+    Entry notification{notification_, {}};
+    g_object_ref(notification_);  // retire() drops one reference
+    retire(notification);
     frame.context = nullptr;
     notify_state(frame_, ATK_STATE_DEFUNCT, true);
 }
@@ -244,6 +251,7 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
             set_children(parent->second.object, std::move(list));
         }
     }
+    frame_children.push_back(notification_);
     set_children(frame_, std::move(frame_children));
     for (AtkObject* object : focus_lost) {
         notify_state(object, ATK_STATE_FOCUSED, false);
@@ -265,6 +273,26 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
     for (TextToAnnounce& text : texts) {
         announce_text(*text.entry, text.before, text.created);
     }
+    announce(announcements_.next(nodes), nodes);
+}
+
+void AccessibleTree::announce(const std::string& text, const std::vector<NodeFacts>& nodes) {
+    if (text.empty()) {
+        return;
+    }
+    NodeData& data = node_data(notification_);
+    if (!data.facts.name.empty()) {
+        notify_state(notification_, ATK_STATE_SHOWING, false);  // the last one goes
+    }
+    // Where the status line is, for a reader that shows where it spoke.
+    for (const NodeFacts& node : nodes) {
+        if (node.role == NodeRole::StatusBar) {
+            data.facts.rect = node.rect;
+        }
+    }
+    data.facts.name = text;
+    atk_object_set_name(notification_, text.c_str());
+    notify_state(notification_, ATK_STATE_SHOWING, true);
 }
 
 }  // namespace hashgen::accessibility

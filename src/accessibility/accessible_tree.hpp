@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "accessibility/announcements.hpp"
 #include "accessibility/atk_objects.hpp"
 #include "accessibility/node_facts.hpp"
 #include "accessibility/request.hpp"
@@ -62,10 +63,15 @@ class AccessibleTree {
     void update_label_relation(AtkObject* object, const std::string& before,
                                const std::string& after);
     void retire(Entry& entry);
+    void announce(const std::string& text, const std::vector<NodeFacts>& nodes);
 
     TreeContext context_;
     AtkObject* frame_ = nullptr;
     AtkObject* application_ = nullptr;
+    // The frame's last child: a notification that holds the latest outcome
+    // (Orca speaks a notification when it shows, wherever the focus is).
+    AtkObject* notification_ = nullptr;
+    Announcements announcements_;
     std::unordered_map<std::string, Entry> entries_;
 };
 

@@ -95,6 +95,9 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
         return states;
     }
     const NodeFacts& facts = data.facts;
+    if (facts.role == NodeRole::Notification && facts.name.empty()) {
+        return states;  // shown once it has something to tell
+    }
     atk_state_set_add_state(states, ATK_STATE_VISIBLE);
     atk_state_set_add_state(states, ATK_STATE_SHOWING);
     if (facts.enabled) {
@@ -591,6 +594,8 @@ AtkRole atk_role_of(NodeRole role) {
             return ATK_ROLE_STATUSBAR;
         case NodeRole::Animation:
             return ATK_ROLE_ANIMATION;
+        case NodeRole::Notification:
+            return ATK_ROLE_NOTIFICATION;
     }
     return ATK_ROLE_UNKNOWN;
 }

@@ -128,6 +128,7 @@ TEST_F(TreeTest, RolesNamesAndReadingOrderFollowTheRecord) {
         {ATK_ROLE_LABEL, "Input : "},         {ATK_ROLE_TEXT, "Input :"},
         {ATK_ROLE_PUSH_BUTTON, "SHA-256"},    {ATK_ROLE_RADIO_BUTTON, "16 MB"},
         {ATK_ROLE_LABEL, "Status:"},          {ATK_ROLE_STATUSBAR, "Ready"},
+        {ATK_ROLE_NOTIFICATION, ""},
     };
     ASSERT_EQ(atk_object_get_n_accessible_children(window), static_cast<gint>(expected.size()));
     for (std::size_t index = 0; index < expected.size(); ++index) {
@@ -367,6 +368,30 @@ TEST_F(TreeTest, WidgetsThatComeAndGoAreAddedAndRemoved) {
     EXPECT_TRUE(has_state(result, ATK_STATE_DEFUNCT));
     g_object_unref(result);
     g_object_unref(window);
+}
+
+// Orca speaks a notification when it shows, wherever the focus is: each new
+// status shows the frame's notification again, holding that text.
+TEST_F(TreeTest, AStatusChangeShowsTheNotificationWithTheNewText) {
+    update();
+    AtkObject* notification = node("");
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(atk_object_get_role(notification), ATK_ROLE_NOTIFICATION);
+    EXPECT_FALSE(has_state(notification, ATK_STATE_SHOWING));
+    Signals signals;
+    signals.watch(notification);
+    screen.status = "SHA-256 hash generated";
+    update();
+    update();
+    EXPECT_EQ(signals.seen,
+              std::vector<std::string>({"property:accessible-name", "state:showing+"}));
+    EXPECT_STREQ(atk_object_get_name(notification), "SHA-256 hash generated");
+    EXPECT_TRUE(has_state(notification, ATK_STATE_SHOWING));
+    screen.status = "Copied output to clipboard";
+    update();
+    EXPECT_EQ(signals.seen, std::vector<std::string>({"property:accessible-name", "state:showing+",
+                                                      "state:showing-", "property:accessible-name",
+                                                      "state:showing+"}));
 }
 
 TEST_F(TreeTest, WindowActivationIsAnnounced) {

@@ -181,7 +181,9 @@ class TreeTests(A11yTestCase):
         frame = self.program.frame
         fx, fy, _, _ = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         expected = expected_nodes(self.program.widgets())
-        actual = [n for n in descendants(frame) if n.getRoleName() != "page tab list"]
+        # The notification is what the screen reader is told, not a widget.
+        actual = [n for n in descendants(frame)
+                  if n.getRoleName() not in ("page tab list", "notification")]
         self.assertEqual([(e[0], e[1]) for e in expected],
                          [(n.getRoleName(), n.name) for n in actual])
         for (role, name, enabled, selected, rect), node in zip(expected, actual):

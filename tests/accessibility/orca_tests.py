@@ -15,6 +15,9 @@ from atspi_session import Display, Program, find, stop, wait_until
 
 atspi_session.run_inside_session()
 
+import pyatspi  # noqa: E402  (after the session is there)
+
+SHA256_EMPTY = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
 PROGRAM = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 
 
@@ -26,7 +29,9 @@ class OrcaTests(unittest.TestCase):
         self.program = Program(self.display, PROGRAM)
         self.addCleanup(self.program.close)
         self.log = os.path.join(self.display.home, "orca.log")
-        self.orca = subprocess.Popen(["orca", "--replace", "--debug-file=" + self.log],
+        self.orca = subprocess.Popen(["/usr/bin/python3",
+                                      os.path.join(os.path.dirname(__file__), "orca_for_tests.py"),
+                                      "--debug-file=" + self.log],
                                      env=self.display.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         # Orca's own shutdown can stall on a bus that is going away.
@@ -82,6 +87,46 @@ class OrcaTests(unittest.TestCase):
         self.display.key("c")
         wait_until(lambda: text.getText(0, -1) == "abc",
                    what="abc in the box, not " + repr(text.getText(0, -1)))
+
+    def test_speaks_outcomes_while_the_focus_stays_on_the_button(self):
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        wait_until(lambda: any("Hash Generator frame" in s for s in self.spoken()),
+                   what="the frame announced")
+        button = find(self.program.frame, "push button", "SHA-256")
+
+        def focused():
+            button.clearCache()  # states are cached for clients that listen
+            return button.getState().contains(pyatspi.STATE_FOCUSED)
+
+        def widgets_spoken():
+            return len([s for s in self.spoken() if "tab " not in s])
+        for _ in range(30):
+            if focused():
+                break
+            before = widgets_spoken()
+            self.display.key("Tab")
+            try:  # a tap the window missed is tapped again
+                wait_until(lambda: widgets_spoken() > before, timeout=3.0, what="a widget spoken")
+            except AssertionError:
+                pass
+        self.assertTrue(focused())
+        heard = len(self.spoken())
+        self.display.key("Return")
+        wait_until(lambda: any("SHA-256 hash generated" in s for s in self.spoken()[heard:]),
+                   what="the outcome spoken: " + repr(self.spoken()[heard:]))
+        self.assertTrue(focused())
+
+        # Compare through AT-SPI, the focus left where it is.
+        expected = find(self.program.frame, "entry", "Expected:")
+        expected.queryEditableText().setTextContents(SHA256_EMPTY)
+        heard = len(self.spoken())
+        find(self.program.frame, "push button", "Compare").queryAction().doAction(0)
+        wait_until(lambda: any("MATCH - Hashes are identical!" in s
+                               for s in self.spoken()[heard:]),
+                   what="the verdict spoken: " + repr(self.spoken()[heard:]))
+        self.assertTrue(focused())
+        said = self.spoken()[heard:]
+        self.assertEqual(len([s for s in said if "MATCH - Hashes are identical!" in s]), 1, said)
 
 
 if __name__ == "__main__":
