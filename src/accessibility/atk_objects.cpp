@@ -322,36 +322,35 @@ void text_init(AtkTextIface* iface) {
     iface->get_run_attributes = text_get_run_attributes;
 }
 
-void request_text(gpointer object, std::string text) {
+void request_edit(gpointer object, Request request) {
     NodeData& data = data_of(object);
     if (in_tree(data)) {
-        data.context->requests.push_back({Request::Kind::SetText, data.facts.key, std::move(text)});
+        request.key = data.facts.key;
+        data.context->requests.push_back(std::move(request));
     }
 }
 
 void editable_set_text_contents(AtkEditableText* object, const gchar* text) {
-    request_text(object, text != nullptr ? text : "");
+    request_edit(object, {Request::Kind::SetText, {}, text != nullptr ? text : "", 0, -1});
 }
 
+// `length` counts characters of `inserted` (a client's claim: never more
+// than it holds; negative for all of it).
 void editable_insert_text(AtkEditableText* object, const gchar* inserted, gint length,
                           gint* position) {
-    std::string text(field_of(object));
-    const std::size_t at = byte_of_character(text, *position);
-    const std::string_view piece =
-        length < 0 ? std::string_view(inserted)
-                   : std::string_view(inserted, static_cast<std::size_t>(length));
-    text.insert(at, piece);
-    *position += static_cast<gint>(count_characters(piece));
-    request_text(object, std::move(text));
+    std::string_view piece = inserted != nullptr ? inserted : "";
+    if (length >= 0) {
+        piece = piece.substr(0, byte_of_character(piece, length));
+    }
+    const long at = std::max(*position, 0);
+    *position = static_cast<gint>(at + count_characters(piece));
+    request_edit(object, {Request::Kind::InsertText, {}, std::string(piece), at, -1});
 }
 
 void editable_delete_text(AtkEditableText* object, gint start, gint end) {
-    std::string text(field_of(object));
-    const std::size_t begin = byte_of_character(text, start);
-    const std::size_t stop = end < 0 ? text.size() : byte_of_character(text, end);
-    if (stop > begin) {
-        text.erase(begin, stop - begin);
-        request_text(object, std::move(text));
+    const long from = std::max(start, 0);
+    if (end < 0 || end > from) {
+        request_edit(object, {Request::Kind::DeleteText, {}, {}, from, end < 0 ? -1 : end});
     }
 }
 

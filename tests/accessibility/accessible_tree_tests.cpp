@@ -240,6 +240,31 @@ TEST_F(TreeTest, TextIsReadFromTheFieldByCharacterWordAndLine) {
     EXPECT_EQ(requests[0].text, "abc");
 }
 
+// A client's insert length counts characters and is never trusted past the
+// text it sent; the position moves past what was inserted.
+TEST_F(TreeTest, InsertLengthsAreCharactersClampedToTheText) {
+    update();
+    AtkEditableText* text = ATK_EDITABLE_TEXT(node("Input :"));
+    for (const auto& [length, expected] : std::vector<std::pair<gint, std::string>>{
+             {-1, "héllo"}, {2, "hé"}, {5, "héllo"}, {1000, "héllo"}, {0, ""}}) {
+        gint position = 3;
+        atk_editable_text_insert_text(text, "héllo", length, &position);
+        const std::vector<Request> requests = tree.take_requests();
+        ASSERT_EQ(requests.size(), 1u) << length;
+        EXPECT_EQ(requests[0].kind, Request::Kind::InsertText);
+        EXPECT_EQ(requests[0].text, expected) << length;
+        EXPECT_EQ(requests[0].start, 3);
+        EXPECT_EQ(position, 3 + static_cast<gint>(g_utf8_strlen(expected.c_str(), -1)));
+    }
+    atk_editable_text_delete_text(text, 2, 4);
+    atk_editable_text_delete_text(text, 4, 2);  // nothing to delete
+    const std::vector<Request> requests = tree.take_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, Request::Kind::DeleteText);
+    EXPECT_EQ(requests[0].start, 2);
+    EXPECT_EQ(requests[0].end, 4);
+}
+
 // Counts the signals an object emits between two frames.
 struct Signals {
     std::vector<std::string> seen;

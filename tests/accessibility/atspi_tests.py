@@ -255,6 +255,18 @@ class ActionAndTextTests(A11yTestCase):
         self.assertEqual(text.getTextBeforeOffset(14, pyatspi.TEXT_BOUNDARY_LINE_START),
                          ("héllo wörld\n", 0, 12))
 
+    def test_inserts_with_an_overlong_length_and_an_insert_then_a_delete(self):
+        box = self.node("text", "Input :")
+        editable, text = box.queryEditableText(), box.queryText()
+        editable.setTextContents("héllo")
+        wait_until(lambda: text.getText(0, -1) == "héllo", what="the first text")
+        editable.insertText(5, " wörld", 1000)  # the client claims more than it sends
+        wait_until(lambda: text.getText(0, -1) == "héllo wörld", what="the clamped insert")
+        editable.insertText(0, ">", 1)
+        editable.deleteText(1, 3)  # against the text the insert left
+        wait_until(lambda: text.getText(0, -1) == ">llo wörld",
+                   what="both edits, not " + repr(text.getText(0, -1)))
+
     def test_compare_result_changes_its_name(self):
         self.node("text", "Input :").queryEditableText().setTextContents("abc")
         self.press("push button", "SHA-256")
