@@ -70,7 +70,7 @@ void AccessibleTree::update_window(const WindowFacts& window) {
 AccessibleTree::Entry& AccessibleTree::entry_for(const NodeFacts& facts, bool& created) {
     auto found = entries_.find(facts.key);
     if (found != entries_.end() && node_data(found->second.object).facts.role != facts.role) {
-        retire(found->second);
+        replaced_.push_back(std::move(found->second));
         entries_.erase(found);
         found = entries_.end();
     }
@@ -231,16 +231,15 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
             .push_back(entry.object);
     }
 
-    // Widgets no longer drawn leave the tree.
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (seen.count(it->first) == 0) {
-            NodeData& data = node_data(it->second.object);
-            if (data.facts.focused) {
-                focus_lost.push_back(it->second.object);
-            }
-            ++it;
-        } else {
-            ++it;
+    // Widgets no longer drawn, or drawn in another role, leave the tree.
+    for (const auto& [key, entry] : entries_) {
+        if (seen.count(key) == 0 && node_data(entry.object).facts.focused) {
+            focus_lost.push_back(entry.object);
+        }
+    }
+    for (const Entry& entry : replaced_) {
+        if (node_data(entry.object).facts.focused) {
+            focus_lost.push_back(entry.object);
         }
     }
     for (const auto& [key, entry] : entries_) {
@@ -264,6 +263,10 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
             ++it;
         }
     }
+    for (Entry& entry : replaced_) {
+        retire(entry);
+    }
+    replaced_.clear();
     if (focus_gained != nullptr) {
         notify_state(focus_gained, ATK_STATE_FOCUSED, true);
         atk_focus_tracker_notify(focus_gained);

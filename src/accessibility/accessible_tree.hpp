@@ -73,6 +73,9 @@ class AccessibleTree {
     AtkObject* notification_ = nullptr;
     Announcements announcements_;
     std::unordered_map<std::string, Entry> entries_;
+    // This frame's objects whose key now has another role: retired once
+    // their parents no longer list them.
+    std::vector<Entry> replaced_;
 };
 
 }  // namespace hashgen::accessibility

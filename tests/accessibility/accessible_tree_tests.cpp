@@ -4,6 +4,7 @@
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,57 @@ TEST_F(TreeTest, WidgetsThatComeAndGoAreAddedAndRemoved) {
     EXPECT_EQ(signals.seen, std::vector<std::string>({"children:8", "children:8"}));
     EXPECT_TRUE(has_state(result, ATK_STATE_DEFUNCT));
     g_object_unref(result);
+    g_object_unref(window);
+}
+
+// The frame's children-changed::remove must carry a live object: a screen
+// reader's bridge reads it. A key may change role (keys are captions) or
+// vanish and come back.
+TEST_F(TreeTest, ChildrenListsNeverHoldAFreedNode) {
+    struct Removal {
+        AtkObject* watched = nullptr;  // weak: null once finalized
+        bool dangling = false;
+        int removed = 0;
+    } removal;
+    update();
+    AtkObject* window = frame();
+    const gulong handler = g_signal_connect(
+        window, "children-changed::remove",
+        G_CALLBACK(+[](AtkObject* parent, guint, gpointer child, Removal* seen) {
+            ++seen->removed;
+            const std::vector<AtkObject*>& listed = node_data(parent).children;
+            seen->dangling = seen->dangling || (child != nullptr && seen->watched == nullptr) ||
+                             std::find(listed.begin(), listed.end(), child) != listed.end();
+        }),
+        &removal);
+    for (const bool vanish : {false, true}) {
+        removal = {};
+        AtkObject* button = node("SHA-256");
+        ASSERT_NE(button, nullptr);
+        removal.watched = button;
+        g_object_add_weak_pointer(G_OBJECT(button), reinterpret_cast<gpointer*>(&removal.watched));
+        WidgetRecordList widgets = screen.record();
+        for (WidgetRecord& each : widgets) {
+            if (each.key == "SHA-256") {
+                each.kind = WidgetKind::Label;  // the same key, another role
+            }
+        }
+        if (vanish) {
+            std::erase_if(widgets, [](const WidgetRecord& each) { return each.key == "SHA-256"; });
+        }
+        tree.update(widgets, {100, 50, 550, 600, true});
+        EXPECT_EQ(removal.removed, 1) << vanish;
+        EXPECT_FALSE(removal.dangling) << vanish;
+        if (removal.watched != nullptr) {
+            g_object_remove_weak_pointer(G_OBJECT(removal.watched),
+                                         reinterpret_cast<gpointer*>(&removal.watched));
+        }
+        update();  // back as a button
+        AtkObject* back = node("SHA-256");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(atk_object_get_role(back), ATK_ROLE_PUSH_BUTTON);
+    }
+    g_signal_handler_disconnect(window, handler);
     g_object_unref(window);
 }
 
