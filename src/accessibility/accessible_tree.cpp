@@ -1,6 +1,8 @@
 #include "accessibility/accessible_tree.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -88,6 +90,7 @@ void AccessibleTree::retire(Entry& entry) {
     data.children.clear();
     data.context = nullptr;
     data.facts.field = nullptr;
+    data.focus_stand_in = false;
     notify_state(entry.object, ATK_STATE_DEFUNCT, true);
     g_object_unref(entry.object);
     entry.object = nullptr;
@@ -232,15 +235,21 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
     }
 
     // Widgets no longer drawn, or drawn in another role, leave the tree.
-    for (const auto& [key, entry] : entries_) {
-        if (seen.count(key) == 0 && node_data(entry.object).facts.focused) {
+    std::optional<FocusGone> focus_gone;
+    const auto leaving = [&](const Entry& entry) {
+        const NodeData& data = node_data(entry.object);
+        if (data.facts.focused || data.focus_stand_in) {
             focus_lost.push_back(entry.object);
+            focus_gone = FocusGone{data.facts.rect, data.facts.key};
+        }
+    };
+    for (const auto& [key, entry] : entries_) {
+        if (seen.count(key) == 0) {
+            leaving(entry);
         }
     }
     for (const Entry& entry : replaced_) {
-        if (node_data(entry.object).facts.focused) {
-            focus_lost.push_back(entry.object);
-        }
+        leaving(entry);
     }
     for (const auto& [key, entry] : entries_) {
         children.try_emplace(key);
@@ -267,6 +276,30 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
         retire(entry);
     }
     replaced_.clear();
+    std::vector<std::string> order;
+    for (const NodeFacts& facts : nodes) {
+        order.push_back(facts.key);
+    }
+    const bool focus_drawn = std::any_of(nodes.begin(), nodes.end(),
+                                         [](const NodeFacts& facts) { return facts.focused; });
+    const auto stand_in = entries_.find(stand_in_key_);
+    if (stand_in != entries_.end() && (focus_drawn || focus_gone)) {
+        node_data(stand_in->second.object).focus_stand_in = false;
+        notify_state(stand_in->second.object, ATK_STATE_FOCUSED, false);
+    }
+    if (stand_in == entries_.end() || focus_drawn || focus_gone) {
+        stand_in_key_.clear();
+    }
+    // The focus vanished with its widget and no other has it: the screen
+    // reader is told of the nearest one, not left on a dead object.
+    if (focus_gone && !focus_drawn) {
+        focus_gained = focus_stand_in(*focus_gone, order);
+        if (focus_gained != nullptr) {
+            node_data(focus_gained).focus_stand_in = true;
+            stand_in_key_ = node_data(focus_gained).facts.key;
+        }
+    }
+    order_ = std::move(order);
     if (focus_gained != nullptr) {
         notify_state(focus_gained, ATK_STATE_FOCUSED, true);
         atk_focus_tracker_notify(focus_gained);
@@ -277,6 +310,59 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
         announce_text(*text.entry, text.before, text.created);
     }
     announce(announcements_.next(nodes), nodes);
+}
+
+AtkObject* AccessibleTree::focus_stand_in(const FocusGone& gone,
+                                          const std::vector<std::string>& order) {
+    const auto overlaps = [&](const WidgetRect& rect) {
+        return rect.x < gone.rect.x + gone.rect.width && gone.rect.x < rect.x + rect.width &&
+               rect.y < gone.rect.y + gone.rect.height && gone.rect.y < rect.y + rect.height;
+    };
+    const auto focusable = [](const NodeFacts& facts) {
+        return is_actionable(facts.role) || has_text(facts.role);
+    };
+    AtkObject* named = nullptr;
+    AtkObject* any = nullptr;
+    for (const std::string& key : order) {
+        const auto found = entries_.find(key);
+        if (found == entries_.end()) {
+            continue;
+        }
+        const NodeFacts& facts = node_data(found->second.object).facts;
+        if (!overlaps(facts.rect)) {
+            continue;
+        }
+        if (focusable(facts)) {
+            return found->second.object;
+        }
+        if (named == nullptr && !facts.name.empty()) {
+            named = found->second.object;
+        }
+        if (any == nullptr) {
+            any = found->second.object;
+        }
+    }
+    if (named != nullptr || any != nullptr) {
+        return named != nullptr ? named : any;
+    }
+    // Nothing in its place: along the last frame's reading order.
+    const auto at = std::find(order_.begin(), order_.end(), gone.key);
+    const auto still_focusable = [&](const std::string& key) {
+        const auto found = entries_.find(key);
+        return found != entries_.end() && focusable(node_data(found->second.object).facts);
+    };
+    if (at != order_.end()) {
+        if (const auto next = std::find_if(std::next(at), order_.end(), still_focusable);
+            next != order_.end()) {
+            return entries_.at(*next).object;
+        }
+        const auto before =
+            std::find_if(std::make_reverse_iterator(at), order_.rend(), still_focusable);
+        if (before != order_.rend()) {
+            return entries_.at(*before).object;
+        }
+    }
+    return nullptr;
 }
 
 void AccessibleTree::announce(const std::string& text, const std::vector<NodeFacts>& nodes) {

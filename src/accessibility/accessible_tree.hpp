@@ -64,6 +64,14 @@ class AccessibleTree {
                                const std::string& after);
     void retire(Entry& entry);
     void announce(const std::string& text, const std::vector<NodeFacts>& nodes);
+    struct FocusGone {
+        WidgetRect rect;
+        std::string key;
+    };
+    // The widget nearest to one that had the focus and vanished: one drawn
+    // in its place (focusable first, then named), else the next focusable
+    // one in reading order, else the one before.
+    AtkObject* focus_stand_in(const FocusGone& gone, const std::vector<std::string>& order);
 
     TreeContext context_;
     AtkObject* frame_ = nullptr;
@@ -76,6 +84,8 @@ class AccessibleTree {
     // This frame's objects whose key now has another role: retired once
     // their parents no longer list them.
     std::vector<Entry> replaced_;
+    std::vector<std::string> order_;  // the last frame's keys, in reading order
+    std::string stand_in_key_;        // the object standing in for a vanished focus
 };
 
 }  // namespace hashgen::accessibility

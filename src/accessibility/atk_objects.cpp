@@ -107,7 +107,7 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
     if (is_actionable(facts.role) || has_text(facts.role)) {
         atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
     }
-    if (facts.focused) {
+    if (facts.focused || data.focus_stand_in) {
         atk_state_set_add_state(states, ATK_STATE_FOCUSED);
     }
     switch (facts.role) {

@@ -27,6 +27,9 @@ struct NodeData {
     NodeFacts facts;
     std::vector<AtkObject*> children;  // borrowed: the tree owns every node
     TreeContext* context = nullptr;    // null once the node has left the tree
+    // Reported focused for the widget that had the focus and vanished (a
+    // button replaced by a spinner), until a widget has the focus again.
+    bool focus_stand_in = false;
 };
 
 // A new object for a widget of this role (one reference, owned by the caller).

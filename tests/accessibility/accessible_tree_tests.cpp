@@ -447,6 +447,53 @@ TEST_F(TreeTest, ChildrenListsNeverHoldAFreedNode) {
     g_object_unref(window);
 }
 
+// A focused button replaced by a spinner and a label: the screen reader is
+// told of what took its place, then of the button when it is back; with
+// nothing in its place, of the next widget in reading order.
+TEST_F(TreeTest, AVanishedFocusMovesToTheNearestWidgetThatStays) {
+    // One widget a row, so that places tell widgets apart.
+    const auto laid_out = [](WidgetRecordList widgets) {
+        for (std::size_t index = 0; index < widgets.size(); ++index) {
+            widgets[index].rect = {10.0f, 20.0f + 50.0f * static_cast<float>(index), 200.0f, 40.0f};
+        }
+        return widgets;
+    };
+    screen.focused_key = "SHA-256";
+    tree.update(laid_out(screen.record()), {100, 50, 550, 600, true});
+    const auto busy = [&](bool keep_place) {
+        WidgetRecordList widgets = laid_out(screen.record());
+        const auto button = std::find_if(widgets.begin(), widgets.end(),
+                                         [](const auto& each) { return each.key == "SHA-256"; });
+        WidgetRecord spinner = widget(WidgetKind::Spinner, "", "spinner");
+        WidgetRecord label = widget(WidgetKind::Label, "Allocating...", "Allocating...", true);
+        spinner.rect = {10.0f, button->rect.y, 20.0f, 40.0f};
+        label.rect = {40.0f, button->rect.y, 100.0f, 40.0f};
+        const auto at = widgets.erase(button);
+        if (keep_place) {
+            widgets.insert(widgets.insert(at, label), spinner);
+        }
+        return widgets;
+    };
+    Signals label_signals, button_signals, choice_signals;
+    button_signals.watch(node("SHA-256"));
+    tree.update(busy(true), {100, 50, 550, 600, true});
+    AtkObject* label = node("Allocating...");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(has_state(label, ATK_STATE_FOCUSED));
+    label_signals.watch(label);
+    tree.update(busy(true), {100, 50, 550, 600, true});
+    EXPECT_EQ(label_signals.seen, std::vector<std::string>());  // told once
+    tree.update(laid_out(screen.record()), {100, 50, 550, 600, true});
+    EXPECT_EQ(label_signals.seen, std::vector<std::string>({"state:focused-", "state:defunct+"}));
+    AtkObject* button = node("SHA-256");
+    EXPECT_TRUE(has_state(button, ATK_STATE_FOCUSED));
+
+    choice_signals.watch(node("16 MB"));
+    tree.update(busy(false), {100, 50, 550, 600, true});
+    EXPECT_EQ(choice_signals.seen, std::vector<std::string>({"state:focused+"}));
+    EXPECT_TRUE(has_state(node("16 MB"), ATK_STATE_FOCUSED));
+}
+
 // Orca speaks a notification when it shows, wherever the focus is: each new
 // status shows the frame's notification again, holding that text.
 TEST_F(TreeTest, AStatusChangeShowsTheNotificationWithTheNewText) {
