@@ -2,7 +2,7 @@
 """The screen reader itself on the program: Debian's Orca, speaking into its
 debug log (no speech needed), announces the frame and the focused widgets.
 
-usage: orca_tests.py PROGRAM"""
+usage: orca_tests.py PROGRAM X_PEER  (tests/accessibility/x_peer)"""
 
 import os
 import subprocess
@@ -19,6 +19,7 @@ import pyatspi  # noqa: E402  (after the session is there)
 
 SHA256_EMPTY = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
 PROGRAM = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+X_PEER = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 
 
 class OrcaTests(unittest.TestCase):
@@ -127,6 +128,28 @@ class OrcaTests(unittest.TestCase):
         self.assertTrue(focused())
         said = self.spoken()[heard:]
         self.assertEqual(len([s for s in said if "MATCH - Hashes are identical!" in s]), 1, said)
+
+    def test_a_key_reaches_it_as_the_keysym_of_the_layout_in_use(self):
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        wait_until(lambda: any("Hash Generator frame" in s for s in self.spoken()),
+                   what="the frame announced")
+        subprocess.run(["setxkbmap", "-layout", "us,ru"], env=self.display.env, check=True)
+        keymap = subprocess.run(["xmodmap", "-pk"], env=self.display.env, capture_output=True,
+                                text=True, check=True).stdout
+        # The key that types "a" in the first layout types "ф" in the second.
+        code = next(line.split()[0] for line in keymap.splitlines()
+                    if "(a)" in line and line.split()[0].isdigit())
+        subprocess.run([X_PEER, "key", self.display.name, "1", code], env=self.display.env,
+                       check=True)
+
+        def keysyms():
+            with open(self.log, errors="replace") as log:
+                return [line.split("keyval_name=(", 1)[1].split(")")[0] for line in log
+                        if "keyval_name=(" in line]
+        wait_until(lambda: "Cyrillic_ef" in keysyms(),
+                   what="the second layout's keysym: " + repr(keysyms()[-6:]))
+        subprocess.run([X_PEER, "key", self.display.name, "0", code], env=self.display.env,
+                       check=True)
 
 
 if __name__ == "__main__":
