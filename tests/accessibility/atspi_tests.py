@@ -461,6 +461,25 @@ class LifeCycleTests(unittest.TestCase):
         self.assertEqual(manager.saved_text(), SHA256_ABC)
 
 
+    def test_uses_no_cpu_while_idle_with_a_screen_reader_listening(self):
+        self.start()
+        self.listen("object:state-changed", "focus:", "object:property-change")
+
+        def ticks():
+            with open("/proc/%d/stat" % self.program.process.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])  # utime + stime
+        settled = [ticks()]
+
+        def settles():  # the frames after start-up are done
+            time.sleep(0.3)
+            now = ticks()
+            return settled.append(now) or settled[-2] == now
+        wait_until(settles, what="the program to settle")
+        before = ticks()
+        time.sleep(10)
+        self.assertEqual(ticks() - before, 0, "CPU ticks used in 10 s of idling")
+
     def event_counter(self, *kinds):
         counter = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "event_counter.py"),
