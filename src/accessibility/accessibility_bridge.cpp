@@ -49,11 +49,18 @@ struct AccessibilityBridge::MainContext {
 
 AccessibilityBridge::AccessibilityBridge() = default;
 
+// The order matters: the bridge hears of the objects' end while it still
+// runs; its cleanup then removes the listeners it put on their signals and
+// on the keys (through the root and key listeners still installed); only
+// then do the objects go.
 AccessibilityBridge::~AccessibilityBridge() {
+    tree_->retire_all();
     if (connected_) {
         atk_bridge_adaptor_cleanup();
     }
     uninstall_atk_util();
+    tree_.reset();
+    key_snoopers_.reset();
 }
 
 std::unique_ptr<AccessibilityBridge> AccessibilityBridge::start(const std::string& application_name,
@@ -137,6 +144,11 @@ void AccessibilityBridge::dispatch(const std::vector<pollfd>& fds, std::size_t f
                              static_cast<gint>(main.fds.size()))) {
         g_main_context_dispatch(main.context);
     }
+}
+
+void AccessibilityBridge::dispatch_pending() {
+    // One poll() with no time-out, and what is ready dispatched.
+    g_main_context_iteration(context_->context, FALSE);
 }
 
 }  // namespace hashgen::accessibility

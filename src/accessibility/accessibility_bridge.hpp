@@ -60,6 +60,9 @@ class AccessibilityBridge {
     // wait, dispatch answers what arrived on them (fds[first...]).
     int prepare_wait(std::vector<pollfd>& fds);
     void dispatch(const std::vector<pollfd>& fds, std::size_t first);
+    // Answers what has arrived, without waiting: for a loop that draws
+    // without a pause, so that calls are answered between frames.
+    void dispatch_pending();
 
   private:
     AccessibilityBridge();

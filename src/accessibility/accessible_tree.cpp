@@ -1,6 +1,8 @@
 #include "accessibility/accessible_tree.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -21,16 +23,33 @@ void notify_state(AtkObject* object, AtkStateType state, bool value) {
 AccessibleTree::AccessibleTree(const char* application_name, const char* window_title) {
     frame_ = new_frame_object(window_title, context_);
     application_ = new_application_object(application_name, frame_);
+    notification_ = new_widget_object(NodeRole::Notification, context_);
+    node_data(notification_).facts.key = "notification";
+    atk_object_set_name(notification_, "");
 }
 
 AccessibleTree::~AccessibleTree() {
+    retire_all();
+    g_object_unref(notification_);
+    g_object_unref(application_);
+    g_object_unref(frame_);
+}
+
+void AccessibleTree::retire_all() {
+    NodeData& frame = node_data(frame_);
+    if (frame.context == nullptr) {
+        return;
+    }
+    set_children(frame_, {});
     for (auto& [key, entry] : entries_) {
         retire(entry);
     }
-    node_data(frame_).children.clear();
-    node_data(frame_).context = nullptr;
-    g_object_unref(application_);
-    g_object_unref(frame_);
+    entries_.clear();
+    Entry notification{notification_, {}};
+    g_object_ref(notification_);  // retire() drops one reference
+    retire(notification);
+    frame.context = nullptr;
+    notify_state(frame_, ATK_STATE_DEFUNCT, true);
 }
 
 std::vector<Request> AccessibleTree::take_requests() {
@@ -53,7 +72,7 @@ void AccessibleTree::update_window(const WindowFacts& window) {
 AccessibleTree::Entry& AccessibleTree::entry_for(const NodeFacts& facts, bool& created) {
     auto found = entries_.find(facts.key);
     if (found != entries_.end() && node_data(found->second.object).facts.role != facts.role) {
-        retire(found->second);
+        replaced_.push_back(std::move(found->second));
         entries_.erase(found);
         found = entries_.end();
     }
@@ -71,6 +90,7 @@ void AccessibleTree::retire(Entry& entry) {
     data.children.clear();
     data.context = nullptr;
     data.facts.field = nullptr;
+    data.focus_stand_in = false;
     notify_state(entry.object, ATK_STATE_DEFUNCT, true);
     g_object_unref(entry.object);
     entry.object = nullptr;
@@ -214,17 +234,22 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
             .push_back(entry.object);
     }
 
-    // Widgets no longer drawn leave the tree.
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (seen.count(it->first) == 0) {
-            NodeData& data = node_data(it->second.object);
-            if (data.facts.focused) {
-                focus_lost.push_back(it->second.object);
-            }
-            ++it;
-        } else {
-            ++it;
+    // Widgets no longer drawn, or drawn in another role, leave the tree.
+    std::optional<FocusGone> focus_gone;
+    const auto leaving = [&](const Entry& entry) {
+        const NodeData& data = node_data(entry.object);
+        if (data.facts.focused || data.focus_stand_in) {
+            focus_lost.push_back(entry.object);
+            focus_gone = FocusGone{data.facts.rect, data.facts.key};
         }
+    };
+    for (const auto& [key, entry] : entries_) {
+        if (seen.count(key) == 0) {
+            leaving(entry);
+        }
+    }
+    for (const Entry& entry : replaced_) {
+        leaving(entry);
     }
     for (const auto& [key, entry] : entries_) {
         children.try_emplace(key);
@@ -234,6 +259,7 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
             set_children(parent->second.object, std::move(list));
         }
     }
+    frame_children.push_back(notification_);
     set_children(frame_, std::move(frame_children));
     for (AtkObject* object : focus_lost) {
         notify_state(object, ATK_STATE_FOCUSED, false);
@@ -246,6 +272,34 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
             ++it;
         }
     }
+    for (Entry& entry : replaced_) {
+        retire(entry);
+    }
+    replaced_.clear();
+    std::vector<std::string> order;
+    for (const NodeFacts& facts : nodes) {
+        order.push_back(facts.key);
+    }
+    const bool focus_drawn = std::any_of(nodes.begin(), nodes.end(),
+                                         [](const NodeFacts& facts) { return facts.focused; });
+    const auto stand_in = entries_.find(stand_in_key_);
+    if (stand_in != entries_.end() && (focus_drawn || focus_gone)) {
+        node_data(stand_in->second.object).focus_stand_in = false;
+        notify_state(stand_in->second.object, ATK_STATE_FOCUSED, false);
+    }
+    if (stand_in == entries_.end() || focus_drawn || focus_gone) {
+        stand_in_key_.clear();
+    }
+    // The focus vanished with its widget and no other has it: the screen
+    // reader is told of the nearest one, not left on a dead object.
+    if (focus_gone && !focus_drawn) {
+        focus_gained = focus_stand_in(*focus_gone, order);
+        if (focus_gained != nullptr) {
+            node_data(focus_gained).focus_stand_in = true;
+            stand_in_key_ = node_data(focus_gained).facts.key;
+        }
+    }
+    order_ = std::move(order);
     if (focus_gained != nullptr) {
         notify_state(focus_gained, ATK_STATE_FOCUSED, true);
         atk_focus_tracker_notify(focus_gained);
@@ -255,6 +309,79 @@ void AccessibleTree::update(const WidgetRecordList& widgets, const WindowFacts& 
     for (TextToAnnounce& text : texts) {
         announce_text(*text.entry, text.before, text.created);
     }
+    announce(announcements_.next(nodes), nodes);
+}
+
+AtkObject* AccessibleTree::focus_stand_in(const FocusGone& gone,
+                                          const std::vector<std::string>& order) {
+    const auto overlaps = [&](const WidgetRect& rect) {
+        return rect.x < gone.rect.x + gone.rect.width && gone.rect.x < rect.x + rect.width &&
+               rect.y < gone.rect.y + gone.rect.height && gone.rect.y < rect.y + rect.height;
+    };
+    const auto focusable = [](const NodeFacts& facts) {
+        return is_actionable(facts.role) || has_text(facts.role);
+    };
+    AtkObject* named = nullptr;
+    AtkObject* any = nullptr;
+    for (const std::string& key : order) {
+        const auto found = entries_.find(key);
+        if (found == entries_.end()) {
+            continue;
+        }
+        const NodeFacts& facts = node_data(found->second.object).facts;
+        if (!overlaps(facts.rect)) {
+            continue;
+        }
+        if (focusable(facts)) {
+            return found->second.object;
+        }
+        if (named == nullptr && !facts.name.empty()) {
+            named = found->second.object;
+        }
+        if (any == nullptr) {
+            any = found->second.object;
+        }
+    }
+    if (named != nullptr || any != nullptr) {
+        return named != nullptr ? named : any;
+    }
+    // Nothing in its place: along the last frame's reading order.
+    const auto at = std::find(order_.begin(), order_.end(), gone.key);
+    const auto still_focusable = [&](const std::string& key) {
+        const auto found = entries_.find(key);
+        return found != entries_.end() && focusable(node_data(found->second.object).facts);
+    };
+    if (at != order_.end()) {
+        if (const auto next = std::find_if(std::next(at), order_.end(), still_focusable);
+            next != order_.end()) {
+            return entries_.at(*next).object;
+        }
+        const auto before =
+            std::find_if(std::make_reverse_iterator(at), order_.rend(), still_focusable);
+        if (before != order_.rend()) {
+            return entries_.at(*before).object;
+        }
+    }
+    return nullptr;
+}
+
+void AccessibleTree::announce(const std::string& text, const std::vector<NodeFacts>& nodes) {
+    if (text.empty()) {
+        return;
+    }
+    NodeData& data = node_data(notification_);
+    if (!data.facts.name.empty()) {
+        notify_state(notification_, ATK_STATE_SHOWING, false);  // the last one goes
+    }
+    // Where the status line is, for a reader that shows where it spoke.
+    for (const NodeFacts& node : nodes) {
+        if (node.role == NodeRole::StatusBar) {
+            data.facts.rect = node.rect;
+        }
+    }
+    data.facts.name = text;
+    atk_object_set_name(notification_, text.c_str());
+    notify_state(notification_, ATK_STATE_SHOWING, true);
 }
 
 }  // namespace hashgen::accessibility

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "accessibility/announcements.hpp"
 #include "accessibility/atk_objects.hpp"
 #include "accessibility/node_facts.hpp"
 #include "accessibility/request.hpp"
@@ -33,6 +34,9 @@ class AccessibleTree {
     AccessibleTree& operator=(const AccessibleTree&) = delete;
 
     AtkObject* application() const { return application_; }
+    // Every object leaves the tree (defunct, without children), as when the
+    // window closes; the objects themselves stay until the tree goes.
+    void retire_all();
     void update(const WidgetRecordList& widgets, const WindowFacts& window);
     bool has_requests() const { return !context_.requests.empty(); }
     std::vector<Request> take_requests();
@@ -59,11 +63,29 @@ class AccessibleTree {
     void update_label_relation(AtkObject* object, const std::string& before,
                                const std::string& after);
     void retire(Entry& entry);
+    void announce(const std::string& text, const std::vector<NodeFacts>& nodes);
+    struct FocusGone {
+        WidgetRect rect;
+        std::string key;
+    };
+    // The widget nearest to one that had the focus and vanished: one drawn
+    // in its place (focusable first, then named), else the next focusable
+    // one in reading order, else the one before.
+    AtkObject* focus_stand_in(const FocusGone& gone, const std::vector<std::string>& order);
 
     TreeContext context_;
     AtkObject* frame_ = nullptr;
     AtkObject* application_ = nullptr;
+    // The frame's last child: a notification that holds the latest outcome
+    // (Orca speaks a notification when it shows, wherever the focus is).
+    AtkObject* notification_ = nullptr;
+    Announcements announcements_;
     std::unordered_map<std::string, Entry> entries_;
+    // This frame's objects whose key now has another role: retired once
+    // their parents no longer list them.
+    std::vector<Entry> replaced_;
+    std::vector<std::string> order_;  // the last frame's keys, in reading order
+    std::string stand_in_key_;        // the object standing in for a vanished focus
 };
 
 }  // namespace hashgen::accessibility

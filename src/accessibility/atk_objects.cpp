@@ -95,6 +95,9 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
         return states;
     }
     const NodeFacts& facts = data.facts;
+    if (facts.role == NodeRole::Notification && facts.name.empty()) {
+        return states;  // shown once it has something to tell
+    }
     atk_state_set_add_state(states, ATK_STATE_VISIBLE);
     atk_state_set_add_state(states, ATK_STATE_SHOWING);
     if (facts.enabled) {
@@ -104,7 +107,7 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
     if (is_actionable(facts.role) || has_text(facts.role)) {
         atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
     }
-    if (facts.focused) {
+    if (facts.focused || data.focus_stand_in) {
         atk_state_set_add_state(states, ATK_STATE_FOCUSED);
     }
     switch (facts.role) {
@@ -319,36 +322,35 @@ void text_init(AtkTextIface* iface) {
     iface->get_run_attributes = text_get_run_attributes;
 }
 
-void request_text(gpointer object, std::string text) {
+void request_edit(gpointer object, Request request) {
     NodeData& data = data_of(object);
     if (in_tree(data)) {
-        data.context->requests.push_back({Request::Kind::SetText, data.facts.key, std::move(text)});
+        request.key = data.facts.key;
+        data.context->requests.push_back(std::move(request));
     }
 }
 
 void editable_set_text_contents(AtkEditableText* object, const gchar* text) {
-    request_text(object, text != nullptr ? text : "");
+    request_edit(object, {Request::Kind::SetText, {}, text != nullptr ? text : "", 0, -1});
 }
 
+// `length` counts characters of `inserted` (a client's claim: never more
+// than it holds; negative for all of it).
 void editable_insert_text(AtkEditableText* object, const gchar* inserted, gint length,
                           gint* position) {
-    std::string text(field_of(object));
-    const std::size_t at = byte_of_character(text, *position);
-    const std::string_view piece =
-        length < 0 ? std::string_view(inserted)
-                   : std::string_view(inserted, static_cast<std::size_t>(length));
-    text.insert(at, piece);
-    *position += static_cast<gint>(count_characters(piece));
-    request_text(object, std::move(text));
+    std::string_view piece = inserted != nullptr ? inserted : "";
+    if (length >= 0) {
+        piece = piece.substr(0, byte_of_character(piece, length));
+    }
+    const long at = std::max(*position, 0);
+    *position = static_cast<gint>(at + count_characters(piece));
+    request_edit(object, {Request::Kind::InsertText, {}, std::string(piece), at, -1});
 }
 
 void editable_delete_text(AtkEditableText* object, gint start, gint end) {
-    std::string text(field_of(object));
-    const std::size_t begin = byte_of_character(text, start);
-    const std::size_t stop = end < 0 ? text.size() : byte_of_character(text, end);
-    if (stop > begin) {
-        text.erase(begin, stop - begin);
-        request_text(object, std::move(text));
+    const long from = std::max(start, 0);
+    if (end < 0 || end > from) {
+        request_edit(object, {Request::Kind::DeleteText, {}, {}, from, end < 0 ? -1 : end});
     }
 }
 
@@ -473,9 +475,11 @@ void application_finalize(GObject* object) {
 }
 
 // ---------------------------------------------------------------------------
-// AtkUtil: the root, and the signal listeners the bridge turns into events.
-// ATK asks these of its class, without user data: the root hangs on the
-// class's type as qdata.
+// AtkUtil: the root and the key listeners. ATK asks these of its class,
+// without user data: the root hangs on the class's type as qdata. The
+// listeners the bridge puts on the objects' signals are ATK's own: it adds
+// them when a screen reader comes and removes them when the last one goes
+// and when the bridge shuts down.
 
 GQuark root_quark() {
     return g_quark_from_static_string("hashgen-accessibility-root");
@@ -511,35 +515,6 @@ const gchar* util_get_toolkit_name() {
 const gchar* util_get_toolkit_version() {
     return "1";
 }
-
-// Event types look like "Gtk:AtkObject:state-change" (or "window:create",
-// which is refused so that the bridge listens to AtkWindow's signals).
-guint util_add_global_event_listener(GSignalEmissionHook listener, const gchar* event_type) {
-    gchar** parts = g_strsplit(event_type, ":", 3);
-    guint hook = 0;
-    if (g_strv_length(parts) == 3) {
-        const GType type = g_type_from_name(parts[1]);
-        if (type != 0) {
-            gpointer iface =
-                G_TYPE_IS_INTERFACE(type) ? g_type_default_interface_ref(type) : nullptr;
-            const guint signal = g_signal_lookup(parts[2], type);
-            if (signal != 0) {
-                hook = static_cast<guint>(
-                    g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr));
-            }
-            if (iface != nullptr) {
-                g_type_default_interface_unref(iface);
-            }
-        }
-    }
-    g_strfreev(parts);
-    return hook;
-}
-
-// The hooks live as long as the process: the bridge removes them only when
-// it shuts down, and a hook's removal needs its signal, which ATK does not
-// pass.
-void util_remove_global_event_listener(guint) {}
 
 // ---------------------------------------------------------------------------
 // Types
@@ -618,6 +593,8 @@ AtkRole atk_role_of(NodeRole role) {
             return ATK_ROLE_STATUSBAR;
         case NodeRole::Animation:
             return ATK_ROLE_ANIMATION;
+        case NodeRole::Notification:
+            return ATK_ROLE_NOTIFICATION;
     }
     return ATK_ROLE_UNKNOWN;
 }
@@ -699,8 +676,6 @@ void install_atk_util(AtkObject* application, KeySnoopers& snoopers) {
     util->get_root = util_get_root;
     util->get_toolkit_name = util_get_toolkit_name;
     util->get_toolkit_version = util_get_toolkit_version;
-    util->add_global_event_listener = util_add_global_event_listener;
-    util->remove_global_event_listener = util_remove_global_event_listener;
     util->add_key_event_listener = util_add_key_event_listener;
     util->remove_key_event_listener = util_remove_key_event_listener;
 }

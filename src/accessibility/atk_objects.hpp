@@ -27,6 +27,9 @@ struct NodeData {
     NodeFacts facts;
     std::vector<AtkObject*> children;  // borrowed: the tree owns every node
     TreeContext* context = nullptr;    // null once the node has left the tree
+    // Reported focused for the widget that had the focus and vanished (a
+    // button replaced by a spinner), until a widget has the focus again.
+    bool focus_stand_in = false;
 };
 
 // A new object for a widget of this role (one reference, owned by the caller).
@@ -41,9 +44,8 @@ void remove_application_window(AtkObject* application, AtkObject* window);
 
 NodeData& node_data(AtkObject* object);
 
-// Makes `application` the root ATK reports, lets the bridge listen to the
-// objects' signals, and keeps its key listeners in `snoopers`. Until another
-// toolkit takes over ATK's root.
+// Makes `application` the root ATK reports and keeps the bridge's key
+// listeners in `snoopers`. Until another toolkit takes over ATK's root.
 void install_atk_util(AtkObject* application, KeySnoopers& snoopers);
 // ATK reports no root of ours any more.
 void uninstall_atk_util();

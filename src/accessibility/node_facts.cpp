@@ -81,6 +81,8 @@ std::vector<NodeFacts> nodes_from_record(const WidgetRecordList& widgets) {
         node.focused = widget.focused;
         node.selected = widget.selected;
         node.rect = widget.rect;
+        node.announced =
+            widget.role == WidgetRole::StatusLine || widget.role == WidgetRole::Outcome;
         if (*role == NodeRole::PageTab) {
             if (!tab_list) {
                 NodeFacts list;

@@ -23,7 +23,8 @@ enum class NodeRole {
     Entry,  // one-line box
     ProgressBar,
     StatusBar,
-    Animation,  // the spinner
+    Animation,     // the spinner
+    Notification,  // not a widget: what the screen reader is told of outcomes
 };
 
 struct NodeFacts {
@@ -41,6 +42,7 @@ struct NodeFacts {
     int selection_start = -1;
     int selection_end = -1;
     std::string labelled_by;  // text boxes: the key of their label
+    bool announced = false;   // the status line and outcomes: changes are spoken
 };
 
 bool is_actionable(NodeRole role);

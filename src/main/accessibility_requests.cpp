@@ -6,9 +6,40 @@
 #include <algorithm>
 #include <utility>
 
+#include "accessibility/text_units.hpp"
 #include "widgets/text_box/utf8_text.hpp"
 
 namespace hashgen {
+
+namespace {
+
+// One edit, against the text the edits before it left. Positions past the
+// text's end are its end.
+void edit(std::string& field, accessibility::Request& request) {
+    using Kind = accessibility::Request::Kind;
+    const std::size_t begin = accessibility::byte_of_character(field, request.start);
+    switch (request.kind) {
+        case Kind::SetText:
+            field = std::move(request.text);
+            break;
+        case Kind::InsertText:
+            field.insert(begin, request.text);
+            break;
+        case Kind::DeleteText: {
+            const std::size_t stop = request.end < 0
+                                         ? field.size()
+                                         : accessibility::byte_of_character(field, request.end);
+            if (stop > begin) {
+                field.erase(begin, stop - begin);
+            }
+            break;
+        }
+        case Kind::Press:
+            break;
+    }
+}
+
+}  // namespace
 
 void AccessibilityRequests::add(std::vector<accessibility::Request> requests) {
     for (accessibility::Request& request : requests) {
@@ -35,7 +66,7 @@ std::string AccessibilityRequests::apply(const WidgetRecordList& last_frame) {
             // A screen reader's text is outside input like a paste: the
             // field holds only what a box can show.
             make_showable(request.text);
-            *box->field = std::move(request.text);
+            edit(*box->field, request);
         }
     }
     return {};

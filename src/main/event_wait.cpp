@@ -37,11 +37,10 @@ void wait_for_window_or_bridge(GLFWwindow* window, accessibility::AccessibilityB
                                std::optional<std::chrono::steady_clock::time_point> until) {
     Display* display = glfwGetX11Display();
     std::vector<pollfd> fds;
+    // At least once, even when `until` has passed: a loop that is late for
+    // every frame still answers the screen reader between them.
     while (!glfwWindowShouldClose(window) && !bridge.has_requests()) {
         int timeout = until ? milliseconds_until(*until) : -1;
-        if (until && timeout == 0) {
-            return;
-        }
         fds.clear();
         fds.push_back({ConnectionNumber(display), POLLIN, 0});
         timeout = shorter(timeout, bridge.prepare_wait(fds));
@@ -57,6 +56,9 @@ void wait_for_window_or_bridge(GLFWwindow* window, accessibility::AccessibilityB
             if (!until) {
                 return;
             }
+        }
+        if (until && milliseconds_until(*until) == 0) {
+            return;
         }
     }
 }

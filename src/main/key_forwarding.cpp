@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -15,7 +16,20 @@ namespace hashgen {
 
 namespace {
 
-// The keysym X gives this key code under these modifiers.
+// The keyboard group (the layout in use, of those the user switches
+// between): part of an X key event's state, which GLFW does not pass on.
+// Read from the server as the key is passed on, a moment after it was
+// pressed.
+unsigned int keyboard_group(Display* display) {
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) {
+        return 0;
+    }
+    return state.group;
+}
+
+// The keysym X gives this key code under these modifiers, in the layout in
+// use (Cyrillic_ef, not "a", for that key with a Russian layout chosen).
 KeySym keysym_of(int scancode, int mods) {
     Display* display = glfwGetX11Display();
     if (display == nullptr || scancode <= 0) {
@@ -25,7 +39,7 @@ KeySym keysym_of(int scancode, int mods) {
     event.type = KeyPress;
     event.display = display;
     event.keycode = static_cast<unsigned int>(scancode);
-    event.state = x_modifier_mask(mods);
+    event.state = x_modifier_mask(mods) | XkbBuildCoreState(0, keyboard_group(display));
     char ignored[16];
     KeySym keysym = NoSymbol;
     XLookupString(&event, ignored, sizeof ignored, &keysym, nullptr);

@@ -53,7 +53,11 @@ void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next,
     if (bridge != nullptr) {
         switch (next.wait) {
             case RedrawPacer::Wait::None:
+                // Drawing without a pause (input keeps coming): the bridge
+                // is served between frames, or a screen reader waits for
+                // as long as the input lasts.
                 glfwPollEvents();
+                bridge->dispatch_pending();
                 break;
             case RedrawPacer::Wait::ForEvents:
                 wait_for_window_or_bridge(window, *bridge, std::nullopt);

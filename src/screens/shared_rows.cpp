@@ -17,7 +17,7 @@ void compare_result_line(const AppState& state, Ui& ui) {
     }
     ui.space(kResultLineSpace);
     // One widget whose text changes with the verdict.
-    ui.describe_next(WidgetRole::Plain, "compare-result");
+    ui.describe_next(WidgetRole::Outcome, "compare-result");
     if (*state.compare_result) {
         ui.label("✓ MATCH - Hashes are identical!", kGreen);
     } else {

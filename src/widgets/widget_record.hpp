@@ -36,12 +36,14 @@ enum class WidgetKind {
 };
 
 // What a widget is for, where its kind alone does not tell: a selectable can
-// be a mode tab or one of a set of choices; a label can be the status line.
+// be a mode tab or one of a set of choices; a label can be the status line
+// or an outcome, which a screen reader announces when it changes.
 enum class WidgetRole {
     Plain,
     Tab,         // one of a row of tabs; selected = the tab shown
     Choice,      // one of a set of exclusive choices; selected = the one chosen
     StatusLine,  // the status line: text = the current status
+    Outcome,     // the result of an action the user waits for (a compare's verdict)
 };
 
 struct WidgetRect {

@@ -4,6 +4,7 @@
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ TEST_F(TreeTest, RolesNamesAndReadingOrderFollowTheRecord) {
         {ATK_ROLE_LABEL, "Input : "},         {ATK_ROLE_TEXT, "Input :"},
         {ATK_ROLE_PUSH_BUTTON, "SHA-256"},    {ATK_ROLE_RADIO_BUTTON, "16 MB"},
         {ATK_ROLE_LABEL, "Status:"},          {ATK_ROLE_STATUSBAR, "Ready"},
+        {ATK_ROLE_NOTIFICATION, ""},
     };
     ASSERT_EQ(atk_object_get_n_accessible_children(window), static_cast<gint>(expected.size()));
     for (std::size_t index = 0; index < expected.size(); ++index) {
@@ -237,6 +239,31 @@ TEST_F(TreeTest, TextIsReadFromTheFieldByCharacterWordAndLine) {
     EXPECT_EQ(requests[0].kind, Request::Kind::SetText);
     EXPECT_EQ(requests[0].key, "input");
     EXPECT_EQ(requests[0].text, "abc");
+}
+
+// A client's insert length counts characters and is never trusted past the
+// text it sent; the position moves past what was inserted.
+TEST_F(TreeTest, InsertLengthsAreCharactersClampedToTheText) {
+    update();
+    AtkEditableText* text = ATK_EDITABLE_TEXT(node("Input :"));
+    for (const auto& [length, expected] : std::vector<std::pair<gint, std::string>>{
+             {-1, "héllo"}, {2, "hé"}, {5, "héllo"}, {1000, "héllo"}, {0, ""}}) {
+        gint position = 3;
+        atk_editable_text_insert_text(text, "héllo", length, &position);
+        const std::vector<Request> requests = tree.take_requests();
+        ASSERT_EQ(requests.size(), 1u) << length;
+        EXPECT_EQ(requests[0].kind, Request::Kind::InsertText);
+        EXPECT_EQ(requests[0].text, expected) << length;
+        EXPECT_EQ(requests[0].start, 3);
+        EXPECT_EQ(position, 3 + static_cast<gint>(g_utf8_strlen(expected.c_str(), -1)));
+    }
+    atk_editable_text_delete_text(text, 2, 4);
+    atk_editable_text_delete_text(text, 4, 2);  // nothing to delete
+    const std::vector<Request> requests = tree.take_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, Request::Kind::DeleteText);
+    EXPECT_EQ(requests[0].start, 2);
+    EXPECT_EQ(requests[0].end, 4);
 }
 
 // Counts the signals an object emits between two frames.
@@ -367,6 +394,128 @@ TEST_F(TreeTest, WidgetsThatComeAndGoAreAddedAndRemoved) {
     EXPECT_TRUE(has_state(result, ATK_STATE_DEFUNCT));
     g_object_unref(result);
     g_object_unref(window);
+}
+
+// The frame's children-changed::remove must carry a live object: a screen
+// reader's bridge reads it. A key may change role (keys are captions) or
+// vanish and come back.
+TEST_F(TreeTest, ChildrenListsNeverHoldAFreedNode) {
+    struct Removal {
+        AtkObject* watched = nullptr;  // weak: null once finalized
+        bool dangling = false;
+        int removed = 0;
+    } removal;
+    update();
+    AtkObject* window = frame();
+    const gulong handler = g_signal_connect(
+        window, "children-changed::remove",
+        G_CALLBACK(+[](AtkObject* parent, guint, gpointer child, Removal* seen) {
+            ++seen->removed;
+            const std::vector<AtkObject*>& listed = node_data(parent).children;
+            seen->dangling = seen->dangling || (child != nullptr && seen->watched == nullptr) ||
+                             std::find(listed.begin(), listed.end(), child) != listed.end();
+        }),
+        &removal);
+    for (const bool vanish : {false, true}) {
+        removal = {};
+        AtkObject* button = node("SHA-256");
+        ASSERT_NE(button, nullptr);
+        removal.watched = button;
+        g_object_add_weak_pointer(G_OBJECT(button), reinterpret_cast<gpointer*>(&removal.watched));
+        WidgetRecordList widgets = screen.record();
+        for (WidgetRecord& each : widgets) {
+            if (each.key == "SHA-256") {
+                each.kind = WidgetKind::Label;  // the same key, another role
+            }
+        }
+        if (vanish) {
+            std::erase_if(widgets, [](const WidgetRecord& each) { return each.key == "SHA-256"; });
+        }
+        tree.update(widgets, {100, 50, 550, 600, true});
+        EXPECT_EQ(removal.removed, 1) << vanish;
+        EXPECT_FALSE(removal.dangling) << vanish;
+        if (removal.watched != nullptr) {
+            g_object_remove_weak_pointer(G_OBJECT(removal.watched),
+                                         reinterpret_cast<gpointer*>(&removal.watched));
+        }
+        update();  // back as a button
+        AtkObject* back = node("SHA-256");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(atk_object_get_role(back), ATK_ROLE_PUSH_BUTTON);
+    }
+    g_signal_handler_disconnect(window, handler);
+    g_object_unref(window);
+}
+
+// A focused button replaced by a spinner and a label: the screen reader is
+// told of what took its place, then of the button when it is back; with
+// nothing in its place, of the next widget in reading order.
+TEST_F(TreeTest, AVanishedFocusMovesToTheNearestWidgetThatStays) {
+    // One widget a row, so that places tell widgets apart.
+    const auto laid_out = [](WidgetRecordList widgets) {
+        for (std::size_t index = 0; index < widgets.size(); ++index) {
+            widgets[index].rect = {10.0f, 20.0f + 50.0f * static_cast<float>(index), 200.0f, 40.0f};
+        }
+        return widgets;
+    };
+    screen.focused_key = "SHA-256";
+    tree.update(laid_out(screen.record()), {100, 50, 550, 600, true});
+    const auto busy = [&](bool keep_place) {
+        WidgetRecordList widgets = laid_out(screen.record());
+        const auto button = std::find_if(widgets.begin(), widgets.end(),
+                                         [](const auto& each) { return each.key == "SHA-256"; });
+        WidgetRecord spinner = widget(WidgetKind::Spinner, "", "spinner");
+        WidgetRecord label = widget(WidgetKind::Label, "Allocating...", "Allocating...", true);
+        spinner.rect = {10.0f, button->rect.y, 20.0f, 40.0f};
+        label.rect = {40.0f, button->rect.y, 100.0f, 40.0f};
+        const auto at = widgets.erase(button);
+        if (keep_place) {
+            widgets.insert(widgets.insert(at, label), spinner);
+        }
+        return widgets;
+    };
+    Signals label_signals, button_signals, choice_signals;
+    button_signals.watch(node("SHA-256"));
+    tree.update(busy(true), {100, 50, 550, 600, true});
+    AtkObject* label = node("Allocating...");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(has_state(label, ATK_STATE_FOCUSED));
+    label_signals.watch(label);
+    tree.update(busy(true), {100, 50, 550, 600, true});
+    EXPECT_EQ(label_signals.seen, std::vector<std::string>());  // told once
+    tree.update(laid_out(screen.record()), {100, 50, 550, 600, true});
+    EXPECT_EQ(label_signals.seen, std::vector<std::string>({"state:focused-", "state:defunct+"}));
+    AtkObject* button = node("SHA-256");
+    EXPECT_TRUE(has_state(button, ATK_STATE_FOCUSED));
+
+    choice_signals.watch(node("16 MB"));
+    tree.update(busy(false), {100, 50, 550, 600, true});
+    EXPECT_EQ(choice_signals.seen, std::vector<std::string>({"state:focused+"}));
+    EXPECT_TRUE(has_state(node("16 MB"), ATK_STATE_FOCUSED));
+}
+
+// Orca speaks a notification when it shows, wherever the focus is: each new
+// status shows the frame's notification again, holding that text.
+TEST_F(TreeTest, AStatusChangeShowsTheNotificationWithTheNewText) {
+    update();
+    AtkObject* notification = node("");
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(atk_object_get_role(notification), ATK_ROLE_NOTIFICATION);
+    EXPECT_FALSE(has_state(notification, ATK_STATE_SHOWING));
+    Signals signals;
+    signals.watch(notification);
+    screen.status = "SHA-256 hash generated";
+    update();
+    update();
+    EXPECT_EQ(signals.seen,
+              std::vector<std::string>({"property:accessible-name", "state:showing+"}));
+    EXPECT_STREQ(atk_object_get_name(notification), "SHA-256 hash generated");
+    EXPECT_TRUE(has_state(notification, ATK_STATE_SHOWING));
+    screen.status = "Copied output to clipboard";
+    update();
+    EXPECT_EQ(signals.seen, std::vector<std::string>({"property:accessible-name", "state:showing+",
+                                                      "state:showing-", "property:accessible-name",
+                                                      "state:showing+"}));
 }
 
 TEST_F(TreeTest, WindowActivationIsAnnounced) {

@@ -114,7 +114,10 @@ def wait_until(condition, timeout=20.0, what="condition"):
 class Program:
     """The program on a display, and its application in the AT-SPI tree."""
 
-    def __init__(self, display, path, extra_env=None, args=()):
+    def __init__(self, display, path, extra_env=None, args=(), in_tree=True):
+        """in_tree=False: only the window is waited for, and this process
+        asks nothing of the program over AT-SPI (asking makes it a client of
+        the program's bridge for as long as it runs)."""
         env = dict(display.env)
         env.update(extra_env or {})
         self.process = subprocess.Popen([path, *args], env=env, stdout=subprocess.DEVNULL,
@@ -122,6 +125,8 @@ class Program:
         self.display = display
         try:
             display.xdotool("search", "--sync", "--name", "^Hash Generator$")
+            if not in_tree:
+                return
             self.app = wait_until(self.find_application, timeout=60.0,
                                   what="the application in the tree")
             self.frame = wait_until(lambda: self.app.getChildAtIndex(0), what="the frame")

@@ -3,9 +3,11 @@
 screen against the widget record, actions, text, events, keyboard focus and
 the file dialog.
 
-usage: atspi_tests.py PROBE  (the program with the window probe)"""
+usage: atspi_tests.py PROBE X_PEER  (the program with the window probe, and
+tests/accessibility/x_peer)"""
 
 import os
+import subprocess
 import sys
 import shutil
 import tempfile
@@ -13,13 +15,14 @@ import time
 import unittest
 
 import atspi_session
-from atspi_session import Display, Program, descendants, find, pump, wait_until
+from atspi_session import Display, Program, descendants, find, pump, stop, wait_until
 
 atspi_session.run_inside_session()
 
 import pyatspi  # noqa: E402  (after the session is there)
 
 PROBE = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+X_PEER = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 TABS = ("Text Hash", "File Hash", "Settings")
 SHA256_ABC = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
 
@@ -95,10 +98,10 @@ class Event:
 
 
 class ProbeProgram(Program):
-    def __init__(self, display):
+    def __init__(self, display, in_tree=True):
         self.folder = tempfile.mkdtemp(prefix="hashgen-a11y-record-")
         self.record = os.path.join(self.folder, "record")
-        super().__init__(display, PROBE, args=[self.record])
+        super().__init__(display, PROBE, args=[self.record], in_tree=in_tree)
 
     def close(self):
         super().close()
@@ -178,7 +181,9 @@ class TreeTests(A11yTestCase):
         frame = self.program.frame
         fx, fy, _, _ = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         expected = expected_nodes(self.program.widgets())
-        actual = [n for n in descendants(frame) if n.getRoleName() != "page tab list"]
+        # The notification is what the screen reader is told, not a widget.
+        actual = [n for n in descendants(frame)
+                  if n.getRoleName() not in ("page tab list", "notification")]
         self.assertEqual([(e[0], e[1]) for e in expected],
                          [(n.getRoleName(), n.name) for n in actual])
         for (role, name, enabled, selected, rect), node in zip(expected, actual):
@@ -249,6 +254,18 @@ class ActionAndTextTests(A11yTestCase):
                          ("second line", 12, 23))
         self.assertEqual(text.getTextBeforeOffset(14, pyatspi.TEXT_BOUNDARY_LINE_START),
                          ("héllo wörld\n", 0, 12))
+
+    def test_inserts_with_an_overlong_length_and_an_insert_then_a_delete(self):
+        box = self.node("text", "Input :")
+        editable, text = box.queryEditableText(), box.queryText()
+        editable.setTextContents("héllo")
+        wait_until(lambda: text.getText(0, -1) == "héllo", what="the first text")
+        editable.insertText(5, " wörld", 1000)  # the client claims more than it sends
+        wait_until(lambda: text.getText(0, -1) == "héllo wörld", what="the clamped insert")
+        editable.insertText(0, ">", 1)
+        editable.deleteText(1, 3)  # against the text the insert left
+        wait_until(lambda: text.getText(0, -1) == ">llo wörld",
+                   what="both edits, not " + repr(text.getText(0, -1)))
 
     def test_compare_result_changes_its_name(self):
         self.node("text", "Input :").queryEditableText().setTextContents("abc")
@@ -351,6 +368,149 @@ class FileDialogTests(A11yTestCase):
         wait_until(lambda: self.node("push button", "Select File").getState().contains(
             pyatspi.STATE_SHOWING), what="the frame after the dialog")
         self.assertTrue(dialog)
+
+
+class BusyWindowTests(A11yTestCase):
+    def test_calls_are_answered_while_the_pointer_keeps_moving(self):
+        window = self.display.xdotool("search", "--name", "^Hash Generator$").split()[0]
+        moves = []
+        for step in range(1000):  # 5 s, a move every 5 ms
+            moves += ["mousemove", "--window", window, str(100 + step % 200), "300",
+                      "sleep", "0.005"]
+        mover = subprocess.Popen(["xdotool"] + moves, env=self.display.env)
+        self.addCleanup(stop, mover)
+        component = self.program.frame.queryComponent()
+        time.sleep(1.0)  # the loop is drawing without pause by now
+        slowest = 0.0
+        while mover.poll() is None:
+            start = time.monotonic()
+            component.getExtents(pyatspi.DESKTOP_COORDS)
+            slowest = max(slowest, time.monotonic() - start)
+            time.sleep(0.05)
+        self.assertLess(slowest, 0.1)
+
+
+class ClipboardManager:
+    """x_peer acting as the desktop's clipboard manager."""
+
+    def __init__(self, display):
+        self.process = subprocess.Popen([X_PEER, "clipboard-manager", display.name],
+                                        env=display.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ready":
+            stop(self.process)
+            raise RuntimeError("the clipboard manager did not start")
+
+    def saved_text(self):
+        """Ends it; the text it was asked to keep."""
+        self.process.stdin.close()
+        text = self.process.stdout.read()
+        self.process.wait(timeout=10)
+        return text
+
+
+class LifeCycleTests(unittest.TestCase):
+    """The program started and closed with a screen reader listening."""
+
+    def setUp(self):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.events = []
+
+    def start(self, in_tree=True):
+        self.program = ProbeProgram(self.display, in_tree)
+        self.addCleanup(self.program.close)
+
+    def listen(self, *kinds):
+        listener = lambda event: self.events.append(Event(event))
+        pyatspi.Registry.registerEventListener(listener, *kinds)
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, listener, *kinds)
+        return listener
+
+    def node(self, role, name):
+        return wait_until(lambda: find(self.program.frame, role, name),
+                          what="%s %r" % (role, name))
+
+    def close_window(self):
+        window = self.display.xdotool("search", "--name", "^Hash Generator$").split()[0]
+        subprocess.run([X_PEER, "close", self.display.name, window], env=self.display.env,
+                       check=True)
+        try:
+            return self.program.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("still running 10 s after the close request")
+
+    def test_closed_while_a_listener_is_registered_ends_cleanly_and_keeps_the_copy(self):
+        manager = ClipboardManager(self.display)
+        self.addCleanup(stop, manager.process)
+        self.start()
+        self.listen("object:state-changed", "focus:", "object:children-changed")
+        self.node("text", "Input :").queryEditableText().setTextContents("abc")
+        self.node("push button", "SHA-256").queryAction().doAction(0)
+        output = self.node("text", "Output").queryText()
+        wait_until(lambda: output.getText(0, -1) == SHA256_ABC, what="the digest")
+        copy = [n for n in descendants(self.program.frame)
+                if n.getRoleName() == "push button" and n.name == "Copy"][-1]
+        copy.queryAction().doAction(0)
+        wait_until(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                          env=self.display.env, capture_output=True,
+                                          text=True).stdout == SHA256_ABC,
+                   what="the digest on the clipboard")
+        pump(0.3)
+        self.assertEqual(self.close_window(), 0)
+        self.assertEqual(manager.saved_text(), SHA256_ABC)
+
+
+    def test_uses_no_cpu_while_idle_with_a_screen_reader_listening(self):
+        self.start()
+        self.listen("object:state-changed", "focus:", "object:property-change")
+
+        def ticks():
+            with open("/proc/%d/stat" % self.program.process.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])  # utime + stime
+        settled = [ticks()]
+
+        def settles():  # the frames after start-up are done
+            time.sleep(0.3)
+            now = ticks()
+            return settled.append(now) or settled[-2] == now
+        wait_until(settles, what="the program to settle")
+        before = ticks()
+        time.sleep(10)
+        self.assertEqual(ticks() - before, 0, "CPU ticks used in 10 s of idling")
+
+    def event_counter(self, *kinds):
+        counter = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "event_counter.py"),
+             *kinds], env=self.display.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            text=True)
+        self.addCleanup(stop, counter)
+        self.assertEqual(counter.stdout.readline().strip(), "ready")
+        return counter
+
+    def test_a_screen_reader_that_stops_and_starts_again_hears_each_event_once(self):
+        # This process asks nothing of the program: the counters are its only
+        # clients, so the bridge drops its listeners when the first one ends.
+        self.start(in_tree=False)
+        wait_until(lambda: os.path.exists(self.program.record), what="the first frame")
+        kinds = ("object:state-changed:focused",)
+        first = self.event_counter(*kinds)
+        pump(0.5)
+        stop(first)
+        pump(0.5)
+        second = self.event_counter(*kinds)
+        pump(0.5)
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        for _ in range(3):
+            self.display.key("Tab")
+            time.sleep(0.4)
+        second.stdin.write("report\n")
+        second.stdin.flush()
+        heard = [line.split("\t") for line in second.stdout.read().splitlines() if line]
+        gained = [(role, name) for kind, detail, role, name in heard if detail == "1"]
+        self.assertEqual(len(gained), 3, heard)
+        self.assertEqual(len(set(gained)), 3, heard)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """The screen reader itself on the program: Debian's Orca, speaking into its
 debug log (no speech needed), announces the frame and the focused widgets.
 
-usage: orca_tests.py PROGRAM"""
+usage: orca_tests.py PROGRAM X_PEER  (tests/accessibility/x_peer)"""
 
 import os
 import subprocess
@@ -15,7 +15,11 @@ from atspi_session import Display, Program, find, stop, wait_until
 
 atspi_session.run_inside_session()
 
+import pyatspi  # noqa: E402  (after the session is there)
+
+SHA256_EMPTY = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
 PROGRAM = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+X_PEER = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 
 
 class OrcaTests(unittest.TestCase):
@@ -26,7 +30,9 @@ class OrcaTests(unittest.TestCase):
         self.program = Program(self.display, PROGRAM)
         self.addCleanup(self.program.close)
         self.log = os.path.join(self.display.home, "orca.log")
-        self.orca = subprocess.Popen(["orca", "--replace", "--debug-file=" + self.log],
+        self.orca = subprocess.Popen(["/usr/bin/python3",
+                                      os.path.join(os.path.dirname(__file__), "orca_for_tests.py"),
+                                      "--debug-file=" + self.log],
                                      env=self.display.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         # Orca's own shutdown can stall on a bus that is going away.
@@ -82,6 +88,68 @@ class OrcaTests(unittest.TestCase):
         self.display.key("c")
         wait_until(lambda: text.getText(0, -1) == "abc",
                    what="abc in the box, not " + repr(text.getText(0, -1)))
+
+    def test_speaks_outcomes_while_the_focus_stays_on_the_button(self):
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        wait_until(lambda: any("Hash Generator frame" in s for s in self.spoken()),
+                   what="the frame announced")
+        button = find(self.program.frame, "push button", "SHA-256")
+
+        def focused():
+            button.clearCache()  # states are cached for clients that listen
+            return button.getState().contains(pyatspi.STATE_FOCUSED)
+
+        def widgets_spoken():
+            return len([s for s in self.spoken() if "tab " not in s])
+        for _ in range(30):
+            if focused():
+                break
+            before = widgets_spoken()
+            self.display.key("Tab")
+            try:  # a tap the window missed is tapped again
+                wait_until(lambda: widgets_spoken() > before, timeout=3.0, what="a widget spoken")
+            except AssertionError:
+                pass
+        self.assertTrue(focused())
+        heard = len(self.spoken())
+        self.display.key("Return")
+        wait_until(lambda: any("SHA-256 hash generated" in s for s in self.spoken()[heard:]),
+                   what="the outcome spoken: " + repr(self.spoken()[heard:]))
+        self.assertTrue(focused())
+
+        # Compare through AT-SPI, the focus left where it is.
+        expected = find(self.program.frame, "entry", "Expected:")
+        expected.queryEditableText().setTextContents(SHA256_EMPTY)
+        heard = len(self.spoken())
+        find(self.program.frame, "push button", "Compare").queryAction().doAction(0)
+        wait_until(lambda: any("MATCH - Hashes are identical!" in s
+                               for s in self.spoken()[heard:]),
+                   what="the verdict spoken: " + repr(self.spoken()[heard:]))
+        self.assertTrue(focused())
+        said = self.spoken()[heard:]
+        self.assertEqual(len([s for s in said if "MATCH - Hashes are identical!" in s]), 1, said)
+
+    def test_a_key_reaches_it_as_the_keysym_of_the_layout_in_use(self):
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        wait_until(lambda: any("Hash Generator frame" in s for s in self.spoken()),
+                   what="the frame announced")
+        subprocess.run(["setxkbmap", "-layout", "us,ru"], env=self.display.env, check=True)
+        keymap = subprocess.run(["xmodmap", "-pk"], env=self.display.env, capture_output=True,
+                                text=True, check=True).stdout
+        # The key that types "a" in the first layout types "ф" in the second.
+        code = next(line.split()[0] for line in keymap.splitlines()
+                    if "(a)" in line and line.split()[0].isdigit())
+        subprocess.run([X_PEER, "key", self.display.name, "1", code], env=self.display.env,
+                       check=True)
+
+        def keysyms():
+            with open(self.log, errors="replace") as log:
+                return [line.split("keyval_name=(", 1)[1].split(")")[0] for line in log
+                        if "keyval_name=(" in line]
+        wait_until(lambda: "Cyrillic_ef" in keysyms(),
+                   what="the second layout's keysym: " + repr(keysyms()[-6:]))
+        subprocess.run([X_PEER, "key", self.display.name, "0", code], env=self.display.env,
+                       check=True)
 
 
 if __name__ == "__main__":
