@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -225,6 +226,77 @@ TEST_F(HashFileFault, PathReplacedBetweenItsCheckAndItsOpeningHashesTheFileCheck
                                                "ok " + md5_of_first(1000)}));
     EXPECT_FALSE(producer.wait_for_exit(300ms)) << "the producer was let go";
     EXPECT_EQ(waiting_in(producer.pid()), "wait_for_partner");
+}
+
+// The command run where /proc lists none of its descriptors, as in a
+// container or chroot without /proc: in a mount namespace of its own, an
+// empty folder covers its /proc/<pid>/fd (the rest of /proc stays, for the
+// sanitizers).
+std::vector<std::string> without_proc_descriptors(const std::vector<std::string>& command) {
+    std::vector<std::string> wrapped{"unshare", "--mount", "sh", "-c",
+                                     "mount -t tmpfs none /proc/$$/fd && exec \"$0\" \"$@\""};
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    return wrapped;
+}
+
+// Without /proc the checked path is opened again by name. The file is hashed
+// as with /proc; a FIFO without a writer renamed over the path while strace
+// holds the probe after its check is opened without waiting for a writer,
+// seen to be another file and refused at the next check.
+TEST_F(HashFileFault, WithoutProcAFifoRenamedOverThePathIsNotWaitedOn) {
+    if (test_support::run_command(without_proc_descriptors({"true"}), {}).status.code != 0) {
+        GTEST_SKIP() << "no mount namespace can be made here";
+    }
+    const auto path = file_with(1000);
+    const auto plain =
+        test_support::run_child(without_proc_descriptors({test_support::engine_probe_path(), "hash",
+                                                          kMd5, "1", path.string()}),
+                                {test_support::without_leak_check()});
+    EXPECT_EQ(plain.lines, (std::vector<std::string>{"progress 0.000000", "progress 100.000000",
+                                                     "ok " + md5_of_first(1000)}));
+
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> traced{"strace", "-f",
+                                    "-o",     "/dev/null",
+                                    "-P",     path.string(),
+                                    "-e",     "trace=openat",
+                                    "-e",     "inject=openat:delay_exit=2000000:when=1"};
+    for (auto& word : without_proc_descriptors(
+             {test_support::engine_probe_path(), "hash", kMd5, "1", path.string()})) {
+        traced.push_back(std::move(word));
+    }
+    test_support::ChildProcess probe(
+        test_support::kPipedOutput, traced,
+        test_support::c_locale_environment({test_support::without_leak_check()}));
+    ASSERT_TRUE(test_support::wait_until(
+        [&] {
+            const auto children = children_of(probe.pid());
+            return !children.empty() && holds(children.front(), path);
+        },
+        10s))
+        << "the probe never found the file";
+    ASSERT_EQ(::rename(fifo.c_str(), path.c_str()), 0);
+
+    // A probe waiting in open for a writer is given one after 10 s, so that
+    // the test ends.
+    std::atomic<bool> finished{false};
+    std::atomic<bool> writer_given{false};
+    std::thread watchdog([&] {
+        if (!test_support::wait_until([&] { return finished.load(); }, 10s)) {
+            writer_given = true;
+            const FileDescriptor writer(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        }
+    });
+    std::vector<std::string> lines;
+    while (auto line = probe.read_line()) {
+        lines.push_back(*line);
+    }
+    finished = true;
+    watchdog.join();
+    EXPECT_EQ(probe.wait(), 0);
+    EXPECT_FALSE(writer_given) << "the probe waited in open for a writer";
+    EXPECT_EQ(lines, std::vector<std::string>{"error Not a regular file or block device"});
 }
 
 // A process holding a write lease on a file (as a file server caching its
