@@ -388,6 +388,22 @@ TEST_F(HashFileFault, ReadErrorMidFileEndsTheJobWithTheErrorText) {
                                                      "error Input/output error (os error 5)"}));
 }
 
+// strace interrupts the second and third reads of this one file (EINTR, as a
+// signal without SA_RESTART or a FUSE file system gives): they are asked
+// again, and the whole file is hashed.
+TEST_F(HashFileFault, InterruptedReadsAreRetried) {
+    const auto path = file_with(2 * kBytesPerMb);
+    const auto child = test_support::run_child(
+        {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=read", "-e",
+         "inject=read:error=EINTR:when=2..3", test_support::engine_probe_path(), "hash", kMd5, "1",
+         path.string()},
+        {test_support::without_leak_check()});
+    EXPECT_EQ(child.exit_code, 0);
+    EXPECT_EQ(child.lines, (std::vector<std::string>{"progress 0.000000", "progress 50.000000",
+                                                     "progress 100.000000",
+                                                     "ok " + md5_of_first(2 * kBytesPerMb)}));
+}
+
 // strace holds the second read of the file for two seconds; the test changes
 // the file in that pause, right after the first read's progress arrived.
 class FileChangedDuringRead : public HashFileFault {
