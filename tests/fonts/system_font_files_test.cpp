@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +106,69 @@ TEST(SystemFontFiles, FontFileGoneWhenTheAtlasIsEmptiedFallsToTheNextFont) {
         EXPECT_TRUE(has_glyph(built, U'Ж'));
         EXPECT_FALSE(has_glyph(built, fill.front()));
         EXPECT_EQ(loader.added(), second_copy ? 2u : 1u);
+    }
+}
+
+// Writes zeros over the whole file in place, as a rewrite of a file the
+// program has open would.
+void write_zeros_over(const std::filesystem::path& file) {
+    const auto size = std::filesystem::file_size(file);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    const std::string zeros(size, '\0');
+    out.write(zeros.data(), static_cast<std::streamsize>(size));
+}
+
+// The file of a font the atlas takes glyphs from is cut short or written
+// over in place while the program runs (a package upgrade). The next glyph
+// and the atlas's rebuild still come from the bytes read when the font was
+// first used: no SIGBUS, no glyphs lost.
+TEST(SystemFontFiles, FontFileChangedInPlaceAfterItsFirstUseIsNotReadAgain) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> change;
+    } cases[] = {
+        {"cut short",
+         [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 4096); }},
+        {"written over", write_zeros_over},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BuiltFonts built = build_app_fonts(1.0f);
+        PrivateFontConfig config;
+        const auto file = config.add(kCjkFont, "cjk.ttc");
+        GlyphLoader loader(*built.atlas, *built.app_fonts.body);
+        const std::vector<char32_t> first = {0x4E00};
+        ASSERT_EQ(loader.add(first), GlyphLoader::Outcome::Added);
+        c.change(file);
+        const std::vector<char32_t> next = {0x4E01};
+        EXPECT_EQ(loader.add(next), GlyphLoader::Outcome::Added);
+        EXPECT_TRUE(has_glyph(built, 0x4E00));
+        EXPECT_TRUE(has_glyph(built, 0x4E01));
+    }
+}
+
+// A font file cut short after fontconfig listed it, before its first use:
+// its tables reach beyond its end, so the face is refused and its
+// characters come from the next font with them, or become the empty box.
+TEST(SystemFontFiles, FontFileCutShortBeforeItsFirstUseIsRefused) {
+    for (const bool second_copy : {false, true}) {
+        SCOPED_TRACE(second_copy ? "a second copy of the font remains" : "the only copy is cut");
+        const BuiltFonts built = build_app_fonts(1.0f);
+        PrivateFontConfig config;
+        config.add(kCjkFont, "first.ttc");
+        if (second_copy) {
+            config.add(kCjkFont, "second.ttc");
+        }
+        SystemFonts listing;
+        const std::optional<FontFace> preferred = listing.find(0x4E00);
+        ASSERT_TRUE(preferred);
+        std::filesystem::resize_file(preferred->file, 64 * 1024);
+
+        GlyphLoader loader(*built.atlas, *built.app_fonts.body);
+        const std::vector<char32_t> wanted = {0x4E00, U'Ж'};
+        EXPECT_EQ(loader.add(wanted), GlyphLoader::Outcome::Added);
+        EXPECT_EQ(has_glyph(built, 0x4E00), second_copy);
+        EXPECT_TRUE(has_glyph(built, U'Ж'));
     }
 }
 
