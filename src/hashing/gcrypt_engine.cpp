@@ -56,11 +56,19 @@ class GcryptEngine final : public DigestEngine {
     int algorithm_;
 };
 
+// libgcrypt wants its initialisation once, before any thread uses it: done
+// as the program starts, before main and so before any thread of ours, in
+// every program that can compute a digest (this file is linked into each).
+[[gnu::constructor]] void initialise_gcrypt() {
+    if (gcry_check_version(nullptr) != nullptr) {
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    }
+}
+
 }  // namespace
 
 EngineOpening open_gcrypt_engine(HashAlgorithm algorithm) {
-    // Selects and initialises the library; safe to repeat and thread-safe.
-    if (gcry_check_version(nullptr) == nullptr) {
+    if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P) == 0) {
         return std::string("could not be initialised");
     }
     const int gcrypt = gcrypt_algorithm(algorithm);
