@@ -61,6 +61,14 @@ class PrivateFontConfig {
     std::optional<std::string> before_;
 };
 
+// The CJK font once, or under a second name too.
+void add_cjk_font(const PrivateFontConfig& config, bool second_copy) {
+    config.add(kCjkFont, "first.ttc");
+    if (second_copy) {
+        config.add(kCjkFont, "second.ttc");
+    }
+}
+
 bool has_glyph(const BuiltFonts& built, char32_t c) {
     return built.app_fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
 }
@@ -76,18 +84,15 @@ std::vector<char32_t> ideographs(char32_t first, std::size_t count) {
 
 // The atlas fills up to its bound from a system font; then that font's file
 // goes (a package removed), and a new character empties the atlas, which
-// unmaps the file. The font cannot come back: its characters are drawn from
-// the next font that has them, or become the empty box, and the characters
-// of other fonts are still taken in.
+// lets go of the font's bytes. The font cannot come back: its characters are
+// drawn from the next font that has them, or become the empty box, and the
+// characters of other fonts are still taken in.
 TEST(SystemFontFiles, FontFileGoneWhenTheAtlasIsEmptiedFallsToTheNextFont) {
     for (const bool second_copy : {false, true}) {
         SCOPED_TRACE(second_copy ? "a second copy of the font remains" : "the only copy is gone");
         const BuiltFonts built = build_app_fonts(1.0f);
         PrivateFontConfig config;
-        config.add(kCjkFont, "first.ttc");
-        if (second_copy) {
-            config.add(kCjkFont, "second.ttc");
-        }
+        add_cjk_font(config, second_copy);
         GlyphLoader loader(*built.atlas, *built.app_fonts.body);
         const std::vector<char32_t> fill = ideographs(0x4E00, GlyphLoader::kMaxAddedGlyphs);
         ASSERT_EQ(loader.add(fill), GlyphLoader::Outcome::Added);
@@ -153,17 +158,14 @@ TEST(SystemFontFiles, FontFileChangedInPlaceAfterItsFirstUseIsNotReadAgain) {
 TEST(SystemFontFiles, FontFileCutShortBeforeItsFirstUseIsRefused) {
     for (const bool second_copy : {false, true}) {
         SCOPED_TRACE(second_copy ? "a second copy of the font remains" : "the only copy is cut");
-        const BuiltFonts built = build_app_fonts(1.0f);
         PrivateFontConfig config;
-        config.add(kCjkFont, "first.ttc");
-        if (second_copy) {
-            config.add(kCjkFont, "second.ttc");
-        }
+        add_cjk_font(config, second_copy);
         SystemFonts listing;
         const std::optional<FontFace> preferred = listing.find(0x4E00);
         ASSERT_TRUE(preferred);
         std::filesystem::resize_file(preferred->file, 64 * 1024);
 
+        const BuiltFonts built = build_app_fonts(1.0f);
         GlyphLoader loader(*built.atlas, *built.app_fonts.body);
         const std::vector<char32_t> wanted = {0x4E00, U'Ж'};
         EXPECT_EQ(loader.add(wanted), GlyphLoader::Outcome::Added);
