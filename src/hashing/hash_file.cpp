@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "hashing/digest_state.hpp"
+#include "hashing/digest/digest_state.hpp"
 #include "hashing/hash_input.hpp"
 
 namespace hashgen {

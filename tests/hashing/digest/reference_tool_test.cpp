@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "digest_test_support.hpp"
-#include "hashing/digest_state.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/digest_state.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 namespace hashgen::test_support {
 namespace {

@@ -1,4 +1,4 @@
-#include "hashing/gcrypt_engine.hpp"
+#include "hashing/digest/gcrypt_engine.hpp"
 
 #include <gcrypt.h>
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "hashing/digest_state.hpp"
+#include "hashing/digest/digest_state.hpp"
 
 namespace hashgen {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "hashing/digest_engine.hpp"
+#include "hashing/digest/digest_engine.hpp"
 
 namespace hashgen {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hashing/digest_engine.hpp"
+#include "hashing/digest/digest_engine.hpp"
 
 namespace hashgen {
 

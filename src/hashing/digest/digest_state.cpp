@@ -1,12 +1,12 @@
-#include "hashing/digest_state.hpp"
+#include "hashing/digest/digest_state.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include "hashing/digest_candidates.hpp"
-#include "hashing/engine_race.hpp"
+#include "hashing/digest/digest_candidates.hpp"
+#include "hashing/digest/engine_race.hpp"
 
 namespace hashgen {
 

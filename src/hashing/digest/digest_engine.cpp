@@ -1,4 +1,4 @@
-#include "hashing/digest_engine.hpp"
+#include "hashing/digest/digest_engine.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -22,10 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "buffer/work_buffer.hpp"
-#include "hashing/digest_candidates.hpp"
-#include "hashing/digest_state.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/digest_candidates.hpp"
+#include "hashing/digest/digest_state.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HASHGEN_SANITIZED 1
@@ -37,7 +36,7 @@ namespace {
 constexpr std::size_t kGiB = std::size_t{1} << 30;
 constexpr std::size_t kOver2GiB = 2 * kGiB + 4099;  // above INT_MAX and 2^31
 constexpr std::size_t kOver4GiB = 4 * kGiB + 4099;  // above UINT32_MAX
-constexpr std::size_t kTileSize = kBytesPerMb;
+constexpr std::size_t kTileSize = std::size_t{1} << 20;
 
 static_assert(sizeof(std::size_t) == 8);
 
@@ -169,7 +168,7 @@ TEST_F(LargeFeed, Crc32BeyondTwoAndFourGiB) {
     EXPECT_EQ(std::move(big).finish(), crc_text(zlib_crc32_of_prefix(tile_, kOver4GiB)))
         << "one feed of " << kOver4GiB << " bytes";
 
-    const std::size_t tail = kBytesPerMb + 77;
+    const std::size_t tail = kTileSize + 77;
     DigestState pieces(HashAlgorithm::Crc32);
     pieces.feed(region.first(kOver2GiB));
     pieces.feed(region.first(0));

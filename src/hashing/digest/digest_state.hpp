@@ -6,9 +6,9 @@
 #include <string_view>
 #include <variant>
 
-#include "hashing/digest_engine.hpp"
-#include "hashing/digest_refusal.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/digest_engine.hpp"
+#include "hashing/digest/digest_refusal.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 namespace hashgen {
 

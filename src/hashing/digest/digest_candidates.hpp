@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "hashing/digest_engine.hpp"
+#include "hashing/digest/digest_engine.hpp"
 
 namespace hashgen {
 

@@ -1,11 +1,11 @@
-#include "hashing/digest_candidates.hpp"
+#include "hashing/digest/digest_candidates.hpp"
 
 #include <array>
 
-#include "hashing/gcrypt_engine.hpp"
-#include "hashing/isal_engine.hpp"
-#include "hashing/openssl_engine.hpp"
-#include "hashing/sodium_engine.hpp"
+#include "hashing/digest/gcrypt_engine.hpp"
+#include "hashing/digest/isal_engine.hpp"
+#include "hashing/digest/openssl_engine.hpp"
+#include "hashing/digest/sodium_engine.hpp"
 
 namespace hashgen {
 

@@ -1,4 +1,4 @@
-#include "hashing/digest_refusal.hpp"
+#include "hashing/digest/digest_refusal.hpp"
 
 namespace hashgen {
 

@@ -1,6 +1,6 @@
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
-#include "hashing/digest_state.hpp"
+#include "hashing/digest/digest_state.hpp"
 
 namespace hashgen {
 

@@ -1,4 +1,4 @@
-#include "hashing/isal_engine.hpp"
+#include "hashing/digest/isal_engine.hpp"
 
 #include <isa-l/crc.h>
 

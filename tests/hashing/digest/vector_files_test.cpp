@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "digest_test_support.hpp"
-#include "hashing/digest_candidates.hpp"
-#include "hashing/digest_state.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/digest_candidates.hpp"
+#include "hashing/digest/digest_state.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 namespace hashgen::test_support {
 namespace {

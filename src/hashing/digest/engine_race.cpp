@@ -1,4 +1,4 @@
-#include "hashing/engine_race.hpp"
+#include "hashing/digest/engine_race.hpp"
 
 #include <algorithm>
 #include <chrono>

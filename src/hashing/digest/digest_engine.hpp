@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 namespace hashgen {
 

@@ -1,4 +1,4 @@
-#include "hashing/openssl_engine.hpp"
+#include "hashing/digest/openssl_engine.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>

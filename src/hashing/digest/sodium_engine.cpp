@@ -1,4 +1,4 @@
-#include "hashing/sodium_engine.hpp"
+#include "hashing/digest/sodium_engine.hpp"
 
 #include <sodium.h>
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "digest_test_support.hpp"
-#include "hashing/digest_candidates.hpp"
-#include "hashing/digest_state.hpp"
-#include "hashing/engine_race.hpp"
-#include "hashing/gcrypt_engine.hpp"
-#include "hashing/openssl_engine.hpp"
+#include "hashing/digest/digest_candidates.hpp"
+#include "hashing/digest/digest_state.hpp"
+#include "hashing/digest/engine_race.hpp"
+#include "hashing/digest/gcrypt_engine.hpp"
+#include "hashing/digest/openssl_engine.hpp"
 
 namespace hashgen::test_support {
 namespace {
