@@ -22,8 +22,8 @@ constexpr DigestCandidate kIsal{"ISA-L", open_isal_engine};
 constexpr std::array kOpenSslFirst{kOpenSsl, kGcrypt};  // MD5, SHA-224/256/384/512
 constexpr std::array kGcryptFirst{kGcrypt, kOpenSsl};   // SHA-1, SHA3-256/512
 constexpr std::array kCrc32{kIsal, kGcrypt};
-// OpenSSL's portable BLAKE2b leads on wide cores (Zen 5) and trails on Zen 3,
-// where libsodium's and libgcrypt's AVX2 code lead (and Zen 1: libgcrypt).
+// OpenSSL's portable BLAKE2b leads on the widest cores measured and trails
+// on others, where libsodium's or libgcrypt's AVX2 code leads.
 constexpr std::array kBlake2{kOpenSsl, kSodium, kGcrypt};
 
 }  // namespace

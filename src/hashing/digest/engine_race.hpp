@@ -10,11 +10,12 @@
 namespace hashgen {
 
 // Which library digests fastest depends on the CPU, and its feature flags do
-// not settle it (BLAKE2b: OpenSSL's portable code leads on Zen 5 and trails
-// libsodium's AVX2 code on Zen 3, while on Zen 1 libgcrypt leads). So a state
-// whose first piece is large lets the candidates race on the start of that
-// piece and keeps the clear winner. Short inputs never race: a race costs the
-// losers' share of kRacePrefix bytes, at most about a millisecond.
+// not settle it (BLAKE2b: OpenSSL's portable code leads on some cores and
+// trails libsodium's or libgcrypt's AVX2 code on others; the README's tables
+// name the CPUs and their figures). So a state whose first piece is large
+// lets the candidates race on the start of that piece and keeps the clear
+// winner. Short inputs never race: a race costs the losers' share of
+// kRacePrefix bytes, at most about a millisecond.
 
 // A first piece at least this long is raced on.
 inline constexpr std::size_t kRaceMinimumPiece = std::size_t{8} << 20;
