@@ -2,6 +2,7 @@
 # libraries it may use: cmake -DSOURCE_DIR=src -DCORE_FILES=a.cpp;b.hpp -P check_includes.cmake
 # Rules: folder (or list of files) = the prefixes its quoted includes may start with.
 set(rules
+    "hashing/digest|hashing/digest/"
     "widgets|widgets/"
     "fonts|fonts/,widgets/"
     "clipboard|clipboard/"
@@ -43,8 +44,18 @@ foreach(rule IN LISTS rules)
     endforeach()
 endforeach()
 
-# The digest engine, work buffer and workers: no GUI, only the channel and
-# its messages from the application.
+# The digest library sees no toolkit, window system or accessibility either.
+file(GLOB_RECURSE digest_files "${SOURCE_DIR}/hashing/digest/*")
+foreach(file IN LISTS digest_files)
+    file(STRINGS "${file}" includes REGEX "^#include <(imgui|backends/|GLFW/|GL/|X11/|atk|gtk/|gdk/|glib|fontconfig/|unicode/)")
+    foreach(line IN LISTS includes)
+        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+        set(failures "${failures}\n  ${shown}: ${line} (the digest library sees only the digest libraries)")
+    endforeach()
+endforeach()
+
+# File hashing, the work buffer and workers: no GUI, the digest library, and
+# only the channel and its messages from the application.
 foreach(file IN LISTS CORE_FILES)
     check_file("${SOURCE_DIR}/${file}" "hashing/;buffer/;app/channel.hpp;app/messages.hpp")
 endforeach()

@@ -1,10 +1,5 @@
 # Every dependency comes from a Debian package (scripts/install-deps.sh).
-find_package(PkgConfig REQUIRED)
-find_package(Threads REQUIRED)
-find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
-pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
-pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
-pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# Those of the digest library are in digest_dependencies.cmake.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bench_input.hpp"
-#include "hashing/digest_state.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/digest_state.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 #include "library_peers.hpp"
 
 namespace hashgen {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 namespace {
 

@@ -26,6 +26,11 @@ if ! grep -q digest_text_bench "$work/earlier/bench/digest/CMakeLists.txt"; then
     sed -n '/^# digest_text over short texts/,$p' "$root/bench/digest/CMakeLists.txt" \
         >>"$work/earlier/bench/digest/CMakeLists.txt"
 fi
+# Before the digest library had a folder (and a library) of its own.
+if [[ ! -d "$work/earlier/src/hashing/digest" ]]; then
+    sed -i 's|"hashing/digest/|"hashing/|' "$work/earlier/bench/digest/text_bench.cpp"
+    sed -i 's|hashgen_digest|hashgen_core|' "$work/earlier/bench/digest/CMakeLists.txt"
+fi
 echo "building $earlier and this tree..." >&2
 build_at "$work/earlier" "$work/earlier-build"
 build_at "$root" "$work/this-build"

@@ -37,7 +37,7 @@ struct NodeFacts {
     bool selected = false;         // tabs: shown; choices: chosen
     WidgetRect rect;               // window coordinates, pixels
     double value = 0.0;            // progress bars, 0-100
-    std::string* field = nullptr;  // text boxes: the field, valid until the next frame
+    std::string* field = nullptr;  // text boxes: the record's field (see WidgetRecord::field)
     int caret = -1;                // text boxes being edited, in characters
     int selection_start = -1;
     int selection_end = -1;

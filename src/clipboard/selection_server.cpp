@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <vector>
 
 #include "clipboard/latin1_text.hpp"
 
@@ -189,28 +190,36 @@ void SelectionServer::continue_transfer(TransferKey key) {
     change_property(x_.display(), key.first, key.second, transfer.type, 8,
                     transfer.data->data() + transfer.sent, piece);
     if (piece == 0) {
-        // The requestor's window may serve other transfers of ours.
         transfers_.erase(key);
-        const bool window_in_use =
-            std::any_of(transfers_.begin(), transfers_.end(),
-                        [&](const auto& t) { return t.first.first == key.first; });
-        if (!window_in_use) {
-            XSelectInput(x_.display(), key.first, NoEventMask);
-        }
+        stop_watching_if_unused(key.first);
         return;
     }
     transfer.sent += piece;
     transfer.deadline = Clock::now() + kStallLimit;
 }
 
+void SelectionServer::stop_watching_if_unused(XId requestor) {
+    // The requestor's window may serve other transfers of ours.
+    const bool window_in_use =
+        std::any_of(transfers_.begin(), transfers_.end(),
+                    [&](const auto& t) { return t.first.first == requestor; });
+    if (!window_in_use) {
+        XSelectInput(x_.display(), requestor, NoEventMask);
+    }
+}
+
 void SelectionServer::drop_stalled(Clock::time_point now) {
+    std::vector<XId> requestors;
     std::erase_if(transfers_, [&](const auto& t) {
         if (t.second.deadline > now) {
             return false;
         }
-        XSelectInput(x_.display(), t.first.first, NoEventMask);
+        requestors.push_back(t.first.first);
         return true;
     });
+    for (const XId requestor : requestors) {
+        stop_watching_if_unused(requestor);
+    }
 }
 
 std::optional<SelectionServer::Clock::time_point> SelectionServer::next_deadline() const {

@@ -63,6 +63,9 @@ class SelectionServer {
     bool write_reply(XId requestor, XId property, XId target, const Offer& offer);
     void send_data(XId requestor, XId property, XId type, std::shared_ptr<const std::string> data);
     void continue_transfer(TransferKey key);
+    // Stops the PropertyNotify events of a requestor's window once no
+    // transfer of ours uses it any more.
+    void stop_watching_if_unused(XId requestor);
 
     X11Connection& x_;
     std::array<Offer, 2> offers_;  // CLIPBOARD, PRIMARY

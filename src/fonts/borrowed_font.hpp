@@ -7,7 +7,7 @@
 namespace hashgen {
 
 // Adds a font whose bytes the atlas only borrows: they live in the program
-// image or in a mapped file. Dear ImGui 1.86 copies font data it is told it
+// image or in a font file read into memory. Dear ImGui 1.86 copies font data it is told it
 // does not own, so the data goes in marked as owned (nothing is copied) and
 // the atlas's own entry is then marked as not owned, so that nothing the
 // atlas does later (clearing its input data, its destructor) frees it.

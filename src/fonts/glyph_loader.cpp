@@ -13,7 +13,7 @@
 namespace hashgen {
 
 struct GlyphLoader::Source {
-    std::unique_ptr<MappedFile> file;  // null for a font built into the program
+    std::unique_ptr<FontFile> file;  // null for a font built into the program
     std::span<const unsigned char> bytes;
     int index = 0;         // the face in a font collection
     bool checked = false;  // `info` was set up, or found unusable
@@ -27,7 +27,8 @@ struct GlyphLoader::Source {
     bool drawable() {
         if (!checked) {
             checked = true;
-            const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), index);
+            usable = face_within(bytes, index);
+            const int offset = usable ? stbtt_GetFontOffsetForIndex(bytes.data(), index) : -1;
             usable = offset >= 0 && stbtt_InitFont(&info, bytes.data(), offset) != 0;
         }
         return usable;
@@ -76,7 +77,7 @@ GlyphLoader::Source* GlyphLoader::open_system_face(const FontFace& face) {
         return known->second;
     }
     auto source = std::make_unique<Source>();
-    source->file = MappedFile::open(face.file);
+    source->file = FontFile::read(face.file);
     if (!source->file) {
         return nullptr;
     }
@@ -111,7 +112,7 @@ GlyphLoader::Source* GlyphLoader::source_for(char32_t c) {
 
 void GlyphLoader::forget_added() {
     atlas_.ConfigData.resize(base_configs_);
-    // The system fonts' files stay mapped only while the atlas uses them.
+    // The system fonts' bytes are held only while the atlas uses them.
     sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
                                   [](const auto& source) { return source->file != nullptr; }),
                    sources_.end());
@@ -141,7 +142,7 @@ GlyphLoader::Outcome GlyphLoader::add(std::span<const char32_t> characters) {
             // comes back on the next frames.
             forget_added();
             outcome = Outcome::Emptied;
-            // Its font file was unmapped with the rest and may have gone.
+            // Its font's bytes were let go with the rest, and its file may have gone.
             source = source_for(c);
             if (source == nullptr) {
                 continue;

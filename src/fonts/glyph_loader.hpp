@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "fonts/mapped_file.hpp"
+#include "fonts/font_file.hpp"
 #include "fonts/system_fonts.hpp"
 
 struct ImFont;
@@ -61,7 +61,7 @@ class GlyphLoader {
 
     // The font to draw `c` from; null when none can (the empty box stands for it).
     Source* source_for(char32_t c);
-    // Null when the face's file cannot be mapped or the rasteriser cannot read it.
+    // Null when the face's file cannot be read or the rasteriser cannot read it.
     Source* open_system_face(const FontFace& face);
     void forget_added();
 

@@ -5,7 +5,7 @@
 #include "app/channel.hpp"
 #include "app/messages.hpp"
 #include "buffer/work_buffer.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 namespace hashgen {
 

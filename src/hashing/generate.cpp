@@ -8,7 +8,7 @@
 
 #include "app/detached_thread.hpp"
 #include "app/job_state.hpp"
-#include "hashing/digest_state.hpp"
+#include "hashing/digest/digest_state.hpp"
 #include "hashing/file_worker.hpp"
 
 namespace hashgen {

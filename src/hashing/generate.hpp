@@ -2,7 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/frame_context.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 namespace hashgen {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "hashing/digest_state.hpp"
+#include "hashing/digest/digest_state.hpp"
 #include "hashing/hash_input.hpp"
 
 namespace hashgen {
@@ -58,8 +58,12 @@ FileHashResult read_and_digest(HeldResources& held, std::uint64_t file_size,
     float last_sent_percent = 0.0f;
     for (;;) {
         // One request for the buffer's whole length; a short read is not
-        // topped up and an interrupted one is not retried.
+        // topped up. An interrupted one (a signal, a FUSE file system) has
+        // read nothing and is asked again.
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
         if (count < 0) {
             return os_failure(errno);
         }

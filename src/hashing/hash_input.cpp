@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "hashing/input_kind.hpp"
@@ -16,17 +18,52 @@ namespace hashgen {
 
 namespace {
 
+// How long a file under a lease is waited for when it is opened without
+// /proc; the kernel breaks a lease its holder keeps well before (45 s).
+constexpr std::chrono::milliseconds kLeaseWaitLimit{60'000};
+constexpr std::chrono::milliseconds kLeaseRetryInterval{10};
+
+// Opens `path` again for the file `seen` describes, without waiting on
+// whatever the path names by now: a FIFO renamed over it since the check
+// would otherwise wait for a writer for ever. The descriptor is made
+// blocking only once it shows the checked file; another file is handed back
+// as it is, for the caller to see it replaced. A FIFO's writer waiting in
+// open is let go by this open, which only /proc avoids. A file under a lease
+// fails a non-blocking open while its holder is told to let go: the open is
+// tried again until the holder has (the kernel breaks a lease it keeps).
+FileDescriptor open_path_again(const std::filesystem::path& path, const struct stat& seen) {
+    for (auto waited = std::chrono::milliseconds(0);; waited += kLeaseRetryInterval) {
+        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!file.is_open() && errno == EWOULDBLOCK && waited < kLeaseWaitLimit) {
+            std::this_thread::sleep_for(kLeaseRetryInterval);
+            continue;
+        }
+        struct stat opened {};
+        if (!file.is_open() || ::fstat(file.get(), &opened) != 0 || !same_file(seen, opened)) {
+            return file;
+        }
+        const int flags = ::fcntl(file.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            file.close();
+            errno = error;
+        }
+        return file;
+    }
+}
+
 // Opens for reading, without O_NONBLOCK: a drive without a medium then fails
 // with ENOMEDIUM instead of opening empty, and a file under a lease waits for
 // its holder instead of failing with EAGAIN. `where` (an O_PATH descriptor)
 // is reopened through /proc, so what is opened is the very file that was
 // checked, whatever has been renamed meanwhile; without /proc, the path is
-// opened again and the caller compares the two.
-FileDescriptor open_for_reading(const FileDescriptor& where, const std::filesystem::path& path) {
+// opened again (open_path_again).
+FileDescriptor open_for_reading(const FileDescriptor& where, const std::filesystem::path& path,
+                                const struct stat& seen) {
     const std::string self = "/proc/self/fd/" + std::to_string(where.get());
     FileDescriptor file(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.is_open() && errno == ENOENT) {
-        file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        return open_path_again(path, seen);
     }
     return file;
 }
@@ -42,7 +79,7 @@ std::variant<HashInput, HashFailed, Replaced> open_checked(const std::filesystem
     if (auto refused = refusal(input_kind(seen.st_mode))) {
         return std::move(*refused);
     }
-    FileDescriptor file = open_for_reading(where, path);
+    FileDescriptor file = open_for_reading(where, path, seen);
     struct stat opened {};
     if (!file.is_open() || ::fstat(file.get(), &opened) != 0) {
         return os_failure(errno);

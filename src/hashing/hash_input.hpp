@@ -25,7 +25,9 @@ struct HashInput {
 // socket is refused unopened (kNotAFileText), a directory with EISDIR's text.
 // The open blocks as a plain open does: a file under a lease waits for its
 // holder, a drive without a medium fails with ENOMEDIUM. What is opened is the
-// file that was checked.
+// file that was checked. Without /proc the path is opened again by name: what
+// was renamed over it since the check is opened without waiting (a FIFO's
+// writer waiting in open is let go then) and refused.
 std::variant<HashInput, HashFailed> open_hash_input(const std::filesystem::path& path);
 
 // The system's message for the error followed by " (os error N)".

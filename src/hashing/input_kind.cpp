@@ -8,14 +8,10 @@
 
 namespace hashgen {
 
-namespace {
-
 bool same_file(const struct stat& seen, const struct stat& opened) {
     return seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino &&
            (seen.st_mode & S_IFMT) == (opened.st_mode & S_IFMT);
 }
-
-}  // namespace
 
 InputKind input_kind(mode_t mode) {
     if (S_ISREG(mode)) {

@@ -14,7 +14,7 @@
 namespace hashgen {
 
 enum class InputKind {
-    RegularFile,  // read to its end, as long as stat said
+    RegularFile,  // read to its end, however long it is by then
     BlockDevice,  // read to its end, as long as the device says
     Directory,    // refused with EISDIR's text
     Endless,      // FIFO, character device, socket, anything else: may never end
@@ -25,6 +25,9 @@ InputKind input_kind(mode_t mode);
 // Why a path of this kind is not opened at all (opening a FIFO alone wakes
 // its writer); nullopt for the kinds that are read.
 std::optional<HashFailed> refusal(InputKind kind);
+
+// Both describe one file: same device, inode and kind.
+bool same_file(const struct stat& seen, const struct stat& opened);
 
 // The path names another file than the one checked: check it again.
 struct Replaced {};

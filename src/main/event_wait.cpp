@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "accessibility/accessibility_bridge.hpp"
@@ -33,8 +37,8 @@ int shorter(int a, int b) {
 
 }  // namespace
 
-void wait_for_window_or_bridge(GLFWwindow* window, accessibility::AccessibilityBridge& bridge,
-                               std::optional<std::chrono::steady_clock::time_point> until) {
+void EventWait::wait(GLFWwindow* window, accessibility::AccessibilityBridge& bridge,
+                     std::optional<std::chrono::steady_clock::time_point> until) {
     Display* display = glfwGetX11Display();
     std::vector<pollfd> fds;
     // At least once, even when `until` has passed: a loop that is late for
@@ -44,11 +48,21 @@ void wait_for_window_or_bridge(GLFWwindow* window, accessibility::AccessibilityB
         fds.clear();
         fds.push_back({ConnectionNumber(display), POLLIN, 0});
         timeout = shorter(timeout, bridge.prepare_wait(fds));
+        const std::size_t polled = x_alone_ ? 1 : fds.size();
         // Xlib may already hold events it read: poll() would not see them.
         const bool queued = XEventsQueued(display, QueuedAfterFlush) > 0;
-        const int ready = queued ? 0 : poll(fds.data(), fds.size(), timeout);
+        const int ready = queued ? 0 : poll(fds.data(), polled, timeout);
         if (ready < 0 && errno != EINTR) {
-            fds.resize(1);
+            const int error = errno;
+            if (polled == 1) {
+                throw std::runtime_error("waiting for the X server failed: " +
+                                         std::system_category().message(error));
+            }
+            std::fprintf(stderr,
+                         "Warning: waiting for the screen reader failed (%s); it is answered "
+                         "only when the window wakes\n",
+                         std::system_category().message(error).c_str());
+            x_alone_ = true;
         }
         bridge.dispatch(fds, 1);
         if (queued || (fds[0].revents & POLLIN) != 0) {

@@ -49,7 +49,7 @@ double seconds_until(RedrawPacer::Clock::time_point due) {
 }
 
 void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next,
-                         accessibility::AccessibilityBridge* bridge) {
+                         accessibility::AccessibilityBridge* bridge, EventWait& event_wait) {
     if (bridge != nullptr) {
         switch (next.wait) {
             case RedrawPacer::Wait::None:
@@ -60,11 +60,11 @@ void wait_for_next_frame(GLFWwindow* window, const RedrawPacer::NextFrame& next,
                 bridge->dispatch_pending();
                 break;
             case RedrawPacer::Wait::ForEvents:
-                wait_for_window_or_bridge(window, *bridge, std::nullopt);
+                event_wait.wait(window, *bridge, std::nullopt);
                 break;
             case RedrawPacer::Wait::Until:
                 glfwPollEvents();
-                wait_for_window_or_bridge(window, *bridge, next.due);
+                event_wait.wait(window, *bridge, next.due);
                 break;
         }
         return;
@@ -110,6 +110,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
     // With the bridge, a screen reader hears each key before the program.
     std::optional<KeyForwarding> key_forwarding;
     AccessibilityRequests requests;
+    EventWait event_wait;
 
     while (!glfwWindowShouldClose(window.handle())) {
         WindowEvents& events = window.events();
@@ -185,7 +186,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
             }
         }
         if (!glfwWindowShouldClose(window.handle())) {
-            wait_for_next_frame(window.handle(), pacer.next_frame(), bridge.get());
+            wait_for_next_frame(window.handle(), pacer.next_frame(), bridge.get(), event_wait);
             if (key_forwarding) {
                 key_forwarding->flush();
             }

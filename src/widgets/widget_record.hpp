@@ -74,8 +74,10 @@ struct WidgetRecord {
     std::vector<WidgetLine> lines;
     // Interactive widgets: it has the keyboard focus.
     bool focused = false;
-    // Text boxes: the field itself, valid until the next frame starts. When
-    // the record is asked to refer to fields, text stays empty.
+    // Text boxes: the string the box edits, not a copy. It is read and set
+    // after the frame too (a screen reader's request), so it must outlive
+    // the record: the program's fields live in its state for the whole run.
+    // When the record is asked to refer to fields, text stays empty.
     std::string* field = nullptr;
     // Text boxes being edited: caret and selection, in characters.
     int caret = -1;

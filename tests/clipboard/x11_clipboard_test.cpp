@@ -28,6 +28,7 @@
 #include "support/child_process.hpp"
 #include "support/clipboard_tools.hpp"
 #include "support/selection_stubs.hpp"
+#include "support/stalled_beside_read.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wait_until.hpp"
 #include "support/xvfb_session.hpp"
@@ -224,6 +225,19 @@ TEST_F(X11ClipboardTest, Serves64MiBInPiecesWhileItsOwnerThreadWaits) {
     EXPECT_EQ(result.status.code, 0);
     EXPECT_EQ(result.output.size(), text.size());
     EXPECT_TRUE(result.output == text);
+}
+
+// One requestor window with two transfers at once: the one it never takes
+// is given up after two seconds, and the other, still under way then, goes
+// on to its end.
+TEST_F(X11ClipboardTest, AStalledTransferLeavesAnotherToTheSameWindowRunning) {
+    X11Clipboard clipboard(x_.display().c_str());
+    // Four pieces of the largest size the server takes, the last short.
+    const std::string text = large_text((std::size_t{12} << 20) + 1000);
+    ASSERT_TRUE(clipboard.put_text(text));
+    const auto read = read_beside_a_stalled_read(x_.display(), 800ms, 3000ms);
+    ASSERT_TRUE(read) << "the transfer beside the stalled one stopped";
+    EXPECT_TRUE(*read == text);
 }
 
 TEST_F(X11ClipboardTest, Reads64MiBOfferedInPiecesByXclip) {

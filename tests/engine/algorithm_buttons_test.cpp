@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "buffer/work_buffer.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 #include "support/expected_widgets.hpp"
 #include "support/fake_jobs.hpp"
 #include "support/headless_ui.hpp"

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +190,51 @@ bool holds(pid_t pid, const std::filesystem::path& path) {
     return false;
 }
 
+// The probe's command hashing `path` (MD5, 1 MB buffer), after `prefix`.
+std::vector<std::string> probe_command(const std::filesystem::path& path,
+                                       std::vector<std::string> prefix = {}) {
+    for (std::string word : {test_support::engine_probe_path(), std::string("hash"), kMd5,
+                             std::string("1"), path.string()}) {
+        prefix.push_back(std::move(word));
+    }
+    return prefix;
+}
+
+// The probe under strace, which holds it for two seconds right after it has
+// found `path`, before it opens it for reading. `command` comes from
+// probe_command.
+std::unique_ptr<test_support::ChildProcess> probe_held_after_its_check(
+    const std::filesystem::path& path, const std::vector<std::string>& command) {
+    std::vector<std::string> argv{"strace", "-f",
+                                  "-o",     "/dev/null",
+                                  "-P",     path.string(),
+                                  "-e",     "trace=openat",
+                                  "-e",     "inject=openat:delay_exit=2000000:when=1"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return std::make_unique<test_support::ChildProcess>(
+        test_support::kPipedOutput, argv,
+        test_support::c_locale_environment({test_support::without_leak_check()}));
+}
+
+// Whether the held probe (strace's first child) has found the file within 10 s.
+bool found(test_support::ChildProcess& probe, const std::filesystem::path& path) {
+    return test_support::wait_until(
+        [&] {
+            const auto children = children_of(probe.pid());
+            return !children.empty() && holds(children.front(), path);
+        },
+        10s);
+}
+
+// Every line the probe writes, to its end.
+std::vector<std::string> all_lines(test_support::ChildProcess& probe) {
+    std::vector<std::string> lines;
+    while (auto line = probe.read_line()) {
+        lines.push_back(*line);
+    }
+    return lines;
+}
+
 // strace holds the probe for two seconds right after it has found the file,
 // before it opens it for reading; meanwhile a FIFO whose producer waits in
 // open is renamed over the path. What is hashed is the file that was
@@ -201,30 +248,63 @@ TEST_F(HashFileFault, PathReplacedBetweenItsCheckAndItsOpeningHashesTheFileCheck
     ASSERT_TRUE(test_support::wait_until(
         [&] { return waiting_in(producer.pid()) == "wait_for_partner"; }, 10s));
 
-    test_support::ChildProcess probe(
-        test_support::kPipedOutput,
-        {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=openat", "-e",
-         "inject=openat:delay_exit=2000000:when=1", test_support::engine_probe_path(), "hash", kMd5,
-         "1", path.string()},
-        test_support::c_locale_environment({test_support::without_leak_check()}));
-    ASSERT_TRUE(test_support::wait_until(
-        [&] {
-            const auto children = children_of(probe.pid());
-            return !children.empty() && holds(children.front(), path);
-        },
-        10s))
-        << "the probe never found the file";
+    const auto probe = probe_held_after_its_check(path, probe_command(path));
+    ASSERT_TRUE(found(*probe, path)) << "the probe never found the file";
     ASSERT_EQ(::rename(fifo.c_str(), path.c_str()), 0);
 
-    std::vector<std::string> lines;
-    while (auto line = probe.read_line()) {
-        lines.push_back(*line);
-    }
-    EXPECT_EQ(probe.wait(), 0);
+    const std::vector<std::string> lines = all_lines(*probe);
+    EXPECT_EQ(probe->wait(), 0);
     EXPECT_EQ(lines, (std::vector<std::string>{"progress 0.000000", "progress 100.000000",
                                                "ok " + md5_of_first(1000)}));
     EXPECT_FALSE(producer.wait_for_exit(300ms)) << "the producer was let go";
     EXPECT_EQ(waiting_in(producer.pid()), "wait_for_partner");
+}
+
+// Where /proc lists none of the command's descriptors, as in a container or
+// chroot without /proc: in a mount namespace of its own, an empty folder
+// covers its /proc/<pid>/fd (the rest of /proc stays, for the sanitizers).
+const std::vector<std::string> kWithoutProcDescriptors{
+    "unshare", "--mount", "sh", "-c", "mount -t tmpfs none /proc/$$/fd && exec \"$0\" \"$@\""};
+
+// Without /proc the checked path is opened again by name. The file is hashed
+// as with /proc; a FIFO without a writer renamed over the path while strace
+// holds the probe after its check is opened without waiting for a writer,
+// seen to be another file and refused at the next check.
+TEST_F(HashFileFault, WithoutProcAFifoRenamedOverThePathIsNotWaitedOn) {
+    std::vector<std::string> try_it = kWithoutProcDescriptors;
+    try_it.push_back("true");
+    if (test_support::run_command(try_it, {}).status.code != 0) {
+        GTEST_SKIP() << "no mount namespace can be made here";
+    }
+    const auto path = file_with(1000);
+    const auto plain = test_support::run_child(probe_command(path, kWithoutProcDescriptors),
+                                               {test_support::without_leak_check()});
+    EXPECT_EQ(plain.lines, (std::vector<std::string>{"progress 0.000000", "progress 100.000000",
+                                                     "ok " + md5_of_first(1000)}));
+
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto probe =
+        probe_held_after_its_check(path, probe_command(path, kWithoutProcDescriptors));
+    ASSERT_TRUE(found(*probe, path)) << "the probe never found the file";
+    ASSERT_EQ(::rename(fifo.c_str(), path.c_str()), 0);
+
+    // A probe waiting in open for a writer is given one after 10 s, so that
+    // the test ends.
+    std::atomic<bool> finished{false};
+    std::atomic<bool> writer_given{false};
+    std::thread watchdog([&] {
+        if (!test_support::wait_until([&] { return finished.load(); }, 10s)) {
+            writer_given = true;
+            const FileDescriptor writer(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        }
+    });
+    const std::vector<std::string> lines = all_lines(*probe);
+    finished = true;
+    watchdog.join();
+    EXPECT_EQ(probe->wait(), 0);
+    EXPECT_FALSE(writer_given) << "the probe waited in open for a writer";
+    EXPECT_EQ(lines, std::vector<std::string>{"error Not a regular file or block device"});
 }
 
 // A process holding a write lease on a file (as a file server caching its
@@ -303,17 +383,35 @@ TEST_F(HashFileFault, UnreadableFileFailsWithPermissionDenied) {
     EXPECT_EQ(child.lines, std::vector<std::string>{"error Permission denied (os error 13)"});
 }
 
+// The probe hashing `path` while strace fails reads of this one file as
+// `fault` says ("error=EIO:when=2").
+test_support::ChildResult hash_with_read_fault(const std::filesystem::path& path,
+                                               const std::string& fault) {
+    return test_support::run_child(
+        probe_command(path, {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e",
+                             "trace=read", "-e", "inject=read:" + fault}),
+        {test_support::without_leak_check()});
+}
+
 // strace fails the second read of this one file with EIO.
 TEST_F(HashFileFault, ReadErrorMidFileEndsTheJobWithTheErrorText) {
     const auto path = file_with(2 * kBytesPerMb);
-    const auto child = test_support::run_child(
-        {"strace", "-f", "-o", "/dev/null", "-P", path.string(), "-e", "trace=read", "-e",
-         "inject=read:error=EIO:when=2", test_support::engine_probe_path(), "hash", kMd5, "1",
-         path.string()},
-        {test_support::without_leak_check()});
+    const auto child = hash_with_read_fault(path, "error=EIO:when=2");
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.lines, (std::vector<std::string>{"progress 0.000000", "progress 50.000000",
                                                      "error Input/output error (os error 5)"}));
+}
+
+// strace interrupts the second and third reads of this one file (EINTR, as a
+// signal without SA_RESTART or a FUSE file system gives): they are asked
+// again, and the whole file is hashed.
+TEST_F(HashFileFault, InterruptedReadsAreRetried) {
+    const auto path = file_with(2 * kBytesPerMb);
+    const auto child = hash_with_read_fault(path, "error=EINTR:when=2..3");
+    EXPECT_EQ(child.exit_code, 0);
+    EXPECT_EQ(child.lines, (std::vector<std::string>{"progress 0.000000", "progress 50.000000",
+                                                     "progress 100.000000",
+                                                     "ok " + md5_of_first(2 * kBytesPerMb)}));
 }
 
 // strace holds the second read of the file for two seconds; the test changes

@@ -9,8 +9,8 @@
 
 #include "buffer/work_buffer.hpp"
 #include "hash_run.hpp"
-#include "hashing/digest_state.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/digest_state.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 #include "support/child_process.hpp"
 #include "support/loop_device.hpp"
 #include "support/temp_dir.hpp"

@@ -8,7 +8,7 @@
 
 #include "app/messages.hpp"
 #include "buffer/work_buffer.hpp"
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 
 namespace hashgen::test_support {
 

@@ -14,9 +14,9 @@
 #include <variant>
 
 #include "buffer/work_buffer.hpp"
-#include "hashing/gcrypt_engine.hpp"
-#include "hashing/hash_algorithm.hpp"
-#include "hashing/openssl_engine.hpp"
+#include "hashing/digest/gcrypt_engine.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
+#include "hashing/digest/openssl_engine.hpp"
 #include "support/headless_ui.hpp"
 #include "support/temp_dir.hpp"
 

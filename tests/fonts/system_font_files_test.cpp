@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +61,14 @@ class PrivateFontConfig {
     std::optional<std::string> before_;
 };
 
+// The CJK font once, or under a second name too.
+void add_cjk_font(const PrivateFontConfig& config, bool second_copy) {
+    config.add(kCjkFont, "first.ttc");
+    if (second_copy) {
+        config.add(kCjkFont, "second.ttc");
+    }
+}
+
 bool has_glyph(const BuiltFonts& built, char32_t c) {
     return built.app_fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
 }
@@ -74,18 +84,15 @@ std::vector<char32_t> ideographs(char32_t first, std::size_t count) {
 
 // The atlas fills up to its bound from a system font; then that font's file
 // goes (a package removed), and a new character empties the atlas, which
-// unmaps the file. The font cannot come back: its characters are drawn from
-// the next font that has them, or become the empty box, and the characters
-// of other fonts are still taken in.
+// lets go of the font's bytes. The font cannot come back: its characters are
+// drawn from the next font that has them, or become the empty box, and the
+// characters of other fonts are still taken in.
 TEST(SystemFontFiles, FontFileGoneWhenTheAtlasIsEmptiedFallsToTheNextFont) {
     for (const bool second_copy : {false, true}) {
         SCOPED_TRACE(second_copy ? "a second copy of the font remains" : "the only copy is gone");
         const BuiltFonts built = build_app_fonts(1.0f);
         PrivateFontConfig config;
-        config.add(kCjkFont, "first.ttc");
-        if (second_copy) {
-            config.add(kCjkFont, "second.ttc");
-        }
+        add_cjk_font(config, second_copy);
         GlyphLoader loader(*built.atlas, *built.app_fonts.body);
         const std::vector<char32_t> fill = ideographs(0x4E00, GlyphLoader::kMaxAddedGlyphs);
         ASSERT_EQ(loader.add(fill), GlyphLoader::Outcome::Added);
@@ -104,6 +111,66 @@ TEST(SystemFontFiles, FontFileGoneWhenTheAtlasIsEmptiedFallsToTheNextFont) {
         EXPECT_TRUE(has_glyph(built, U'Ж'));
         EXPECT_FALSE(has_glyph(built, fill.front()));
         EXPECT_EQ(loader.added(), second_copy ? 2u : 1u);
+    }
+}
+
+// Writes zeros over the whole file in place, as a rewrite of a file the
+// program has open would.
+void write_zeros_over(const std::filesystem::path& file) {
+    const auto size = std::filesystem::file_size(file);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    const std::string zeros(size, '\0');
+    out.write(zeros.data(), static_cast<std::streamsize>(size));
+}
+
+// The file of a font the atlas takes glyphs from is cut short or written
+// over in place while the program runs (a package upgrade). The next glyph
+// and the atlas's rebuild still come from the bytes read when the font was
+// first used: no SIGBUS, no glyphs lost.
+TEST(SystemFontFiles, FontFileChangedInPlaceAfterItsFirstUseIsNotReadAgain) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> change;
+    } cases[] = {
+        {"cut short",
+         [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 4096); }},
+        {"written over", write_zeros_over},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BuiltFonts built = build_app_fonts(1.0f);
+        PrivateFontConfig config;
+        const auto file = config.add(kCjkFont, "cjk.ttc");
+        GlyphLoader loader(*built.atlas, *built.app_fonts.body);
+        const std::vector<char32_t> first = {0x4E00};
+        ASSERT_EQ(loader.add(first), GlyphLoader::Outcome::Added);
+        c.change(file);
+        const std::vector<char32_t> next = {0x4E01};
+        EXPECT_EQ(loader.add(next), GlyphLoader::Outcome::Added);
+        EXPECT_TRUE(has_glyph(built, 0x4E00));
+        EXPECT_TRUE(has_glyph(built, 0x4E01));
+    }
+}
+
+// A font file cut short after fontconfig listed it, before its first use:
+// its tables reach beyond its end, so the face is refused and its
+// characters come from the next font with them, or become the empty box.
+TEST(SystemFontFiles, FontFileCutShortBeforeItsFirstUseIsRefused) {
+    for (const bool second_copy : {false, true}) {
+        SCOPED_TRACE(second_copy ? "a second copy of the font remains" : "the only copy is cut");
+        PrivateFontConfig config;
+        add_cjk_font(config, second_copy);
+        SystemFonts listing;
+        const std::optional<FontFace> preferred = listing.find(0x4E00);
+        ASSERT_TRUE(preferred);
+        std::filesystem::resize_file(preferred->file, 64 * 1024);
+
+        const BuiltFonts built = build_app_fonts(1.0f);
+        GlyphLoader loader(*built.atlas, *built.app_fonts.body);
+        const std::vector<char32_t> wanted = {0x4E00, U'Ж'};
+        EXPECT_EQ(loader.add(wanted), GlyphLoader::Outcome::Added);
+        EXPECT_EQ(has_glyph(built, 0x4E00), second_copy);
+        EXPECT_TRUE(has_glyph(built, U'Ж'));
     }
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 #include "support/headless_ui.hpp"
 #include "support/never_ending_runs.hpp"
 #include "widgets/text_box/editor.hpp"

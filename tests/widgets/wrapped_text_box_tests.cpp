@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hashing/hash_algorithm.hpp"
+#include "hashing/digest/hash_algorithm.hpp"
 #include "support/headless_ui.hpp"
 #include "widgets/text_box/text_wrap.hpp"
 
