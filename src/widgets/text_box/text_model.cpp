@@ -192,7 +192,13 @@ bool TextModel::edit(EditKind kind, std::size_t from, std::size_t to, std::strin
     record.removed = replace(from, to - from, with);
     record.inserted = std::string(with);
     lines_.edit(from, record.removed, with);
-    selection_.caret = selection_.anchor = from + with.size();
+    // What was typed may join what follows into one cluster (e before a
+    // combining mark, CR before LF): the caret goes after the cluster.
+    std::size_t caret = from + with.size();
+    if (!breaks_.is_cluster_boundary(*field_, caret)) {
+        caret = breaks_.next_cluster(*field_, caret);
+    }
+    selection_.caret = selection_.anchor = caret;
     changed(from, to - from, with.size(), false);
     history_.record(kind, std::move(record), before, selection_);
     return true;

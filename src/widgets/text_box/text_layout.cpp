@@ -1,0 +1,384 @@
+#include "widgets/text_box/text_layout.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "widgets/text_box/text_model.hpp"
+
+namespace hashgen {
+
+namespace {
+
+// No line of a one-line box is ever this wide.
+constexpr float kNoWrapWidth = 1.0e12f;
+
+// After a place where no snapshot could be taken, the next try comes soon.
+constexpr std::size_t kSnapshotRetryBytes = 256;
+
+constexpr std::size_t kAllLines = std::numeric_limits<std::size_t>::max();
+
+std::size_t shifted(std::size_t value, std::int64_t shift) {
+    return static_cast<std::size_t>(static_cast<std::int64_t>(value) + shift);
+}
+
+}  // namespace
+
+bool TextLayout::Snapshot::same_state(const Snapshot& other) const {
+    if (at != other.at || line_start != other.line_start || line_width != other.line_width ||
+        after_blank != other.after_blank) {
+        return false;
+    }
+    // After blanks the word is not known yet: the next character starts it.
+    return after_blank || (word_start == other.word_start && word_width == other.word_width);
+}
+
+void TextLayout::Old::keep_after(std::size_t end, std::int64_t shift) {
+    const auto keep_starts = [&] {
+        std::vector<std::size_t> kept;
+        for (std::size_t i = first_start; i < starts.size(); ++i) {
+            if (starts[i] > end) {
+                kept.push_back(shifted(starts[i], shift));
+            }
+        }
+        return kept;
+    };
+    // A snapshot is kept only when its whole line lies past the edit.
+    const auto keep = [&](const std::vector<Snapshot>& from, std::size_t first) {
+        std::vector<Snapshot> kept;
+        for (std::size_t i = first; i < from.size(); ++i) {
+            if (from[i].line_start > end) {
+                Snapshot moved = from[i];
+                moved.at = shifted(moved.at, shift);
+                moved.line_start = shifted(moved.line_start, shift);
+                moved.word_start = shifted(moved.word_start, shift);
+                kept.push_back(moved);
+            }
+        }
+        return kept;
+    };
+    starts = keep_starts();
+    snapshots = keep(snapshots, first_snapshot);
+    passes = keep(passes, first_pass);
+    first_start = first_snapshot = first_pass = 0;
+}
+
+void TextLayout::Old::compact() {
+    starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(first_start));
+    snapshots.erase(snapshots.begin(),
+                    snapshots.begin() + static_cast<std::ptrdiff_t>(first_snapshot));
+    passes.erase(passes.begin(), passes.begin() + static_cast<std::ptrdiff_t>(first_pass));
+    first_start = first_snapshot = first_pass = 0;
+}
+
+void TextLayout::Old::drop_through(std::size_t at) {
+    while (first_start < starts.size() && starts[first_start] <= at) {
+        ++first_start;
+    }
+    while (first_snapshot < snapshots.size() && snapshots[first_snapshot].at <= at) {
+        ++first_snapshot;
+    }
+    while (first_pass < passes.size() && passes[first_pass].at <= at) {
+        ++first_pass;
+    }
+}
+
+TextLayout::Snapshot TextLayout::state() const {
+    Snapshot s;
+    s.at = progress_.at;
+    s.line_start = progress_.line_starts.back();
+    s.word_start = progress_.word_start;
+    s.line_width = progress_.line_width;
+    s.word_width = progress_.word_width;
+    s.after_blank = progress_.after_blank;
+    return s;
+}
+
+void TextLayout::set_state(const Snapshot& snapshot) {
+    pass_state_known_ = true;
+    progress_.at = snapshot.at;
+    progress_.word_start = snapshot.word_start;
+    progress_.line_width = snapshot.line_width;
+    progress_.word_width = snapshot.word_width;
+    progress_.after_blank = snapshot.after_blank;
+}
+
+void TextLayout::start_anew(std::size_t text_size) {
+    progress_ = WrapProgress{};
+    pass_state_known_ = true;
+    snapshots_.assign(1, state());
+    next_snapshot_ = snapshot_bytes_;
+    must_reach_ = 0;
+    old_.clear();
+    text_size_ = text_size;
+    done_ = text_size == 0;
+}
+
+void TextLayout::reset(std::string_view text, float width, bool wrap) {
+    width_ = wrap ? width : kNoWrapWidth;
+    start_anew(text.size());
+    version_ = 0;
+}
+
+void TextLayout::follow(const TextMetrics& metrics, std::string_view text, std::uint64_t version,
+                        const std::deque<TextChange>& changes, std::size_t bytes) {
+    if (version == version_) {
+        return;
+    }
+    bool in_steps = version_ != 0 && !changes.empty() && changes.front().version <= version_ + 1;
+    for (const TextChange& change : changes) {
+        if (change.version > version_ && change.whole) {
+            in_steps = false;
+        }
+    }
+    if (!in_steps) {
+        start_anew(text.size());
+    } else {
+        for (const TextChange& change : changes) {
+            if (change.version > version_) {
+                edit(change.at, change.removed, change.inserted);
+            }
+        }
+    }
+    version_ = version;
+    work(metrics, text, bytes);
+}
+
+void TextLayout::edit(std::size_t at, std::size_t removed, std::size_t inserted) {
+    const std::size_t old_end = at + removed;
+    const std::size_t new_end = at + inserted;
+    const auto shift = static_cast<std::int64_t>(inserted) - static_cast<std::int64_t>(removed);
+    text_size_ = shifted(text_size_, shift);
+    old_.keep_after(old_end, shift);
+    if (at < progress_.at || !pass_state_known_) {
+        // The pass went past the edit: what it laid out after the edit
+        // joins the old layout, in front, its state ending that stretch;
+        // the pass goes back to its last snapshot before the edit.
+        Old front;
+        const std::vector<std::size_t>& laid = progress_.line_starts;
+        front.starts.assign(std::upper_bound(laid.begin(), laid.end(), old_end), laid.end());
+        // Snapshots are in order of place, so of line start too.
+        front.snapshots.assign(
+            std::partition_point(snapshots_.begin(), snapshots_.end(),
+                                 [&](const Snapshot& s) { return s.line_start <= old_end; }),
+            snapshots_.end());
+        if (!done_) {
+            front.passes.push_back(state());
+        }
+        front.keep_after(old_end, shift);
+        // The old layout the pass had gone into is behind it: left there,
+        // its lines would mix with those the pass laid out.
+        const std::size_t passed = progress_.at > old_end ? shifted(progress_.at, shift) : new_end;
+        old_.drop_through(passed);
+        // So do old snapshots whose line began before the pass's line: the
+        // lines they would take over would mix with the pass's.
+        if (!front.passes.empty()) {
+            const std::size_t line = front.passes.back().line_start;
+            const auto before_line = [line](const Snapshot& s) { return s.line_start < line; };
+            old_.compact();
+            std::erase_if(old_.snapshots, before_line);
+            std::erase_if(old_.passes, before_line);
+        }
+        const auto rest = [](const auto& list, std::size_t first) {
+            return list.cbegin() + static_cast<std::ptrdiff_t>(first);
+        };
+        front.starts.insert(front.starts.end(), rest(old_.starts, old_.first_start),
+                            old_.starts.cend());
+        front.snapshots.insert(front.snapshots.end(), rest(old_.snapshots, old_.first_snapshot),
+                               old_.snapshots.cend());
+        front.passes.insert(front.passes.end(), rest(old_.passes, old_.first_pass),
+                            old_.passes.cend());
+        old_ = std::move(front);
+
+        const auto restart =
+            std::upper_bound(snapshots_.begin(), snapshots_.end(), at,
+                             [](std::size_t offset, const Snapshot& s) { return offset < s.at; }) -
+            1;
+        const Snapshot from = *restart;
+        snapshots_.erase(restart + 1, snapshots_.end());
+        std::vector<std::size_t>& starts = progress_.line_starts;
+        starts.erase(std::upper_bound(starts.begin(), starts.end(), from.line_start), starts.end());
+        set_state(from);
+        next_snapshot_ = from.at + snapshot_bytes_;
+        must_reach_ = new_end;
+    } else if (must_reach_ > old_end) {
+        must_reach_ = shifted(must_reach_, shift);
+    } else {
+        must_reach_ = std::max(must_reach_, new_end);
+    }
+    done_ = false;
+}
+
+std::size_t TextLayout::next_stop(std::size_t budget_end) const {
+    std::size_t stop = std::min({next_snapshot_, budget_end, text_size_});
+    if (old_.first_snapshot < old_.snapshots.size()) {
+        stop = std::min(stop, old_.snapshots[old_.first_snapshot].at);
+    }
+    if (old_.first_pass < old_.passes.size()) {
+        stop = std::min(stop, old_.passes[old_.first_pass].at);
+    }
+    return stop;
+}
+
+void TextLayout::after_piece() {
+    const Snapshot now = state();
+    if (now.at >= next_snapshot_) {
+        // Only where no line can later start before this place.
+        if (now.after_blank || now.word_start == now.line_start) {
+            snapshots_.push_back(now);
+            next_snapshot_ = now.at + snapshot_bytes_;
+        } else {
+            next_snapshot_ = now.at + std::min(snapshot_bytes_, kSnapshotRetryBytes);
+        }
+    }
+    // A line starting where the pass stands is not laid out until the pass
+    // reads its first character: old starts go once the pass has its own.
+    while (old_.first_start < old_.starts.size() &&
+           old_.starts[old_.first_start] <= now.line_start) {
+        ++old_.first_start;
+    }
+    while (old_.first_snapshot < old_.snapshots.size() &&
+           old_.snapshots[old_.first_snapshot].at < now.at) {
+        ++old_.first_snapshot;
+    }
+    while (old_.first_pass < old_.passes.size() && old_.passes[old_.first_pass].at < now.at) {
+        ++old_.first_pass;
+    }
+}
+
+bool TextLayout::meet_old() {
+    const Snapshot now = state();
+    if (now.at < must_reach_) {
+        return false;
+    }
+    const bool at_snapshot = old_.first_snapshot < old_.snapshots.size() &&
+                             old_.snapshots[old_.first_snapshot].same_state(now);
+    const bool at_pass =
+        old_.first_pass < old_.passes.size() && old_.passes[old_.first_pass].same_state(now);
+    if (!at_snapshot && !at_pass) {
+        return false;
+    }
+    // The rest of this stretch of the old layout holds: take it up to where
+    // its pass stopped (or to the end of the text).
+    const Snapshot* end =
+        old_.first_pass < old_.passes.size() ? &old_.passes[old_.first_pass] : nullptr;
+    std::vector<std::size_t>& starts = progress_.line_starts;
+    for (std::size_t i = old_.first_start; i < old_.starts.size(); ++i) {
+        const std::size_t start = old_.starts[i];
+        if (start > now.line_start && (end == nullptr || start <= end->line_start)) {
+            starts.push_back(start);
+        }
+    }
+    for (const Snapshot& snapshot : old_.snapshots) {
+        if (snapshot.at > now.at && (end == nullptr || snapshot.at <= end->at)) {
+            snapshots_.push_back(snapshot);
+        }
+    }
+    if (end == nullptr) {
+        old_.clear();
+        // Done, but the pass's state at the end is not known: an edit
+        // there restarts it from a snapshot.
+        progress_.at = text_size_;
+        pass_state_known_ = false;
+        done_ = true;
+        return true;
+    }
+    set_state(*end);
+    next_snapshot_ = end->at + std::min(snapshot_bytes_, kSnapshotRetryBytes);
+    ++old_.first_pass;
+    // The stretch is taken, its last snapshot (where its pass stopped) too.
+    while (old_.first_snapshot < old_.snapshots.size() &&
+           old_.snapshots[old_.first_snapshot].at <= end->at) {
+        ++old_.first_snapshot;
+    }
+    after_piece();
+    return true;
+}
+
+bool TextLayout::work(const TextMetrics& metrics, std::string_view text, std::size_t bytes) {
+    if (done_) {
+        return false;
+    }
+    const std::size_t budget_end =
+        text.size() - progress_.at > bytes ? progress_.at + bytes : text.size();
+    while (!done_ && progress_.at < text.size()) {
+        if (meet_old()) {
+            continue;
+        }
+        if (progress_.at >= budget_end) {
+            break;
+        }
+        const std::size_t stop = std::max(next_stop(budget_end), progress_.at + 1);
+        continue_wrap(metrics, text, width_, progress_, stop - progress_.at, kAllLines);
+        after_piece();
+    }
+    if (progress_.at >= text.size()) {
+        done_ = true;
+        old_.clear();
+    }
+    return !done_;
+}
+
+std::size_t TextLayout::line_count() const {
+    return progress_.line_starts.size() + (old_.starts.size() - old_.first_start);
+}
+
+std::size_t TextLayout::line_start(std::size_t line) const {
+    const std::vector<std::size_t>& starts = progress_.line_starts;
+    return line < starts.size() ? starts[line]
+                                : old_.starts[old_.first_start + (line - starts.size())];
+}
+
+std::size_t TextLayout::line_of(std::size_t at) const {
+    const std::vector<std::size_t>& starts = progress_.line_starts;
+    if (old_.first_start < old_.starts.size() && at >= old_.starts[old_.first_start]) {
+        const auto first = old_.starts.begin() + static_cast<std::ptrdiff_t>(old_.first_start);
+        return starts.size() +
+               static_cast<std::size_t>(std::upper_bound(first, old_.starts.end(), at) - first) - 1;
+    }
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) -
+                                    starts.begin()) -
+           1;
+}
+
+std::size_t TextLayout::covered() const {
+    if (done_) {
+        return text_size_;
+    }
+    if (old_.first_pass < old_.passes.size()) {
+        return old_.passes.back().at;
+    }
+    return old_.first_start < old_.starts.size() || old_.first_snapshot < old_.snapshots.size()
+               ? text_size_
+               : progress_.at;
+}
+
+TextMetrics::Units TextLayout::x_of(const TextMetrics& metrics, std::string_view text,
+                                    std::size_t at) const {
+    const std::size_t start = line_start(line_of(at));
+    std::size_t from = start;
+    TextMetrics::Units x = 0;
+    // The nearest snapshot in this line before `at`, laid out or old.
+    const auto nearest = [&](const std::vector<Snapshot>& list, std::size_t first) {
+        const auto found =
+            std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(), at,
+                             [](std::size_t offset, const Snapshot& s) { return offset < s.at; });
+        if (found != list.begin() + static_cast<std::ptrdiff_t>(first)) {
+            const Snapshot& s = *(found - 1);
+            if (s.line_start == start && s.at > from) {
+                from = s.at;
+                x = s.line_width;
+            }
+        }
+    };
+    nearest(snapshots_, 0);
+    nearest(old_.snapshots, old_.first_snapshot);
+    const char* const end = text.data() + text.size();
+    while (from < at && from < text.size()) {
+        TextMetrics::Units advance = 0;
+        from += metrics.next(text.data() + from, end, advance);
+        x += advance;
+    }
+    return x;
+}
+
+}  // namespace hashgen
