@@ -170,11 +170,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             }
-            case 13:
-                // The layout follows edits a piece at a time; finish it here.
+            case 13: {
+                // The layout follows edits a piece at a time; finish it
+                // here, then click somewhere: a caret stop on that line.
                 while (layout.work(metrics, field, piece)) {
                 }
+                const std::size_t line = input.byte() % layout.line_count();
+                const float x = static_cast<float>(input.byte()) - 8.0f;
+                const std::size_t at = layout.hit(metrics, field, breaks, line, x);
+                check(breaks.is_cluster_boundary(field, at));
+                // A word broken inside a cluster (text_wrap breaks between
+                // characters) leaves a line that starts inside one: its
+                // caret stops may be on the line before.
+                const std::size_t first = breaks.cluster_start(field, layout.line_start(line));
+                const std::size_t end = layout.line_end(field, line);
+                const std::size_t last =
+                    breaks.is_cluster_boundary(field, end) ? end : breaks.next_cluster(field, end);
+                check(at >= first && at <= last);
+                if (at > layout.line_start(line) && at < end) {
+                    check(layout.caret(metrics, field, at).line == line);
+                }
+                const hashgen::TextLayout::Place place = layout.seek(metrics, field, line, x);
+                check(place.offset >= layout.line_start(line) &&
+                      place.offset <= layout.line_end(field, line));
+                // (At a wrapped line's end the offset is the next line's start.)
+                check(place.x == layout.x_of(metrics, field, place.offset) ||
+                      place.offset == layout.line_end(field, line));
                 break;
+            }
         }
         model.attach(field);
         if (op % 14 != 6 && op % 14 != 7 && op % 14 != 8 && field != before) {

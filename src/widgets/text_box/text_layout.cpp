@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "widgets/text_box/glyph_run.hpp"
+#include "widgets/text_box/text_breaks.hpp"
 #include "widgets/text_box/text_model.hpp"
 
 namespace hashgen {
@@ -379,6 +381,94 @@ TextMetrics::Units TextLayout::x_of(const TextMetrics& metrics, std::string_view
         x += advance;
     }
     return x;
+}
+
+}  // namespace hashgen
+
+namespace hashgen {
+
+std::size_t TextLayout::line_end(std::string_view text, std::size_t line) const {
+    std::size_t end = line + 1 < line_count() ? line_start(line + 1) : text.size();
+    const std::size_t start = line_start(line);
+    if (end > start && end <= text.size() && text[end - 1] == '\n') {
+        --end;
+        // A CR before it is part of the same line break (one caret step).
+        if (end > start && text[end - 1] == '\r') {
+            --end;
+        }
+    }
+    return end;
+}
+
+TextLayout::Place TextLayout::seek(const TextMetrics& metrics, std::string_view text,
+                                   std::size_t line, float x) const {
+    const std::size_t start = line_start(line);
+    const std::size_t end = line_end(text, line);
+    const TextMetrics::Units target = TextMetrics::units(std::max(0.0f, x));
+    Place place{start, 0};
+    // Snapshots of this line are in order of place and of width.
+    const auto nearest = [&](const std::vector<Snapshot>& list, std::size_t first) {
+        auto from =
+            std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(), start,
+                             [](const Snapshot& s, std::size_t offset) { return s.at < offset; });
+        const auto to =
+            std::upper_bound(from, list.end(), end,
+                             [](std::size_t offset, const Snapshot& s) { return offset < s.at; });
+        while (from != to && from->line_start != start) {
+            ++from;
+        }
+        const auto past = std::partition_point(from, to, [&](const Snapshot& s) {
+            return s.line_start == start && s.line_width <= target;
+        });
+        if (past != from && (past - 1)->at > place.offset) {
+            place = {(past - 1)->at, (past - 1)->line_width};
+        }
+    };
+    nearest(snapshots_, 0);
+    nearest(old_.snapshots, old_.first_snapshot);
+    const char* const stop = text.data() + end;
+    while (place.offset < end) {
+        TextMetrics::Units advance = 0;
+        const std::size_t length = metrics.next(text.data() + place.offset, stop, advance);
+        if (place.x + advance > target) {
+            break;
+        }
+        place.x += advance;
+        place.offset += length;
+    }
+    return place;
+}
+
+std::size_t TextLayout::hit(const TextMetrics& metrics, std::string_view text, TextBreaks& breaks,
+                            std::size_t line, float x) const {
+    const std::size_t start = line_start(line);
+    std::size_t end = line_end(text, line);
+    const bool wrapped = line + 1 < line_count() && end == line_start(line + 1);
+    const Place from = seek(metrics, text, line, x);
+    const GlyphRun run = shape_run(metrics, text, from.offset, end, TextMetrics::pixels(from.x), x);
+    std::size_t at = offset_at(run, x);
+    if (wrapped && at == end && end > start) {
+        at = breaks.previous_cluster(text, end);
+        end = at;
+    }
+    if (breaks.is_cluster_boundary(text, at)) {
+        return at;
+    }
+    // Inside a cluster: its nearer edge (a word broken inside a cluster,
+    // as text_wrap may break it, puts one of them on another line).
+    const std::size_t before = breaks.cluster_start(text, at);
+    const std::size_t after = breaks.next_cluster(text, before);
+    const float left = TextMetrics::pixels(x_of(metrics, text, before));
+    const float right = TextMetrics::pixels(x_of(metrics, text, after));
+    return x - left <= right - x ? before : after;
+}
+
+TextLayout::Caret TextLayout::caret(const TextMetrics& metrics, std::string_view text,
+                                    std::size_t at) const {
+    Caret place;
+    place.line = line_of(at);
+    place.x = TextMetrics::pixels(x_of(metrics, text, at));
+    return place;
 }
 
 }  // namespace hashgen

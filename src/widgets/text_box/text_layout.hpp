@@ -29,6 +29,7 @@
 namespace hashgen {
 
 struct TextChange;
+class TextBreaks;
 
 class TextLayout {
   public:
@@ -70,6 +71,34 @@ class TextLayout {
     // at most) when the layout is exact there.
     TextMetrics::Units x_of(const TextMetrics& metrics, std::string_view text,
                             std::size_t at) const;
+
+    // Where visual line `line` ends: the next line's start, or before the
+    // line feed (or CR LF) that ends it.
+    std::size_t line_end(std::string_view text, std::size_t line) const;
+
+    // The last character boundary of `line` whose left edge is at or left
+    // of `x` pixels from the line's start, and that edge (units): where a
+    // line scrolled sideways starts to be drawn. From the nearest snapshot,
+    // so a 30 MB line costs a few kilobytes.
+    struct Place {
+        std::size_t offset = 0;
+        TextMetrics::Units x = 0;
+    };
+    Place seek(const TextMetrics& metrics, std::string_view text, std::size_t line, float x) const;
+
+    // The caret stop nearest the point `x` pixels into visual line `line`:
+    // a cluster boundary within the line (past the end of a wrapped line,
+    // before its last cluster, as the next line starts right there).
+    std::size_t hit(const TextMetrics& metrics, std::string_view text, TextBreaks& breaks,
+                    std::size_t line, float x) const;
+
+    // Where a caret at `at` is drawn: its visual line (a caret where a
+    // wrapped line ends is at the start of the next) and its x in pixels.
+    struct Caret {
+        std::size_t line = 0;
+        float x = 0.0f;
+    };
+    Caret caret(const TextMetrics& metrics, std::string_view text, std::size_t at) const;
 
     std::uint64_t version() const { return version_; }
 
