@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "fonts/frame_glyphs.hpp"
 #include "fonts/glyph_loader.hpp"
 #include "widgets/missing_glyphs.hpp"
+#include "widgets/text_box/text_layout.hpp"
 #include "widgets/text_box/text_model.hpp"
 #include "widgets/text_box/text_wrap.hpp"
 #include "widgets/ui.hpp"
@@ -246,9 +248,39 @@ std::string model_text(int shape) {
     return make_text(static_cast<Shape>(shape));
 }
 
+// The laid-out box a frame keeps: the model and the layout that follows it,
+// at the output box's width.
+struct EditedBox {
+    explicit EditedBox(std::string& field, bool with_layout) : model(field), laid_out(with_layout) {
+        if (laid_out) {
+            const ImFont& font = *ImGui::GetIO().Fonts->Fonts[0];
+            metrics.emplace(font, font.FontSize);
+            layout.reset(field, 330.0f, true);
+            layout.follow(*metrics, field, model.version(), model.changes());
+            while (layout.work(*metrics, field, std::size_t{1} << 30)) {
+            }
+        }
+    }
+    // After each edit, as a frame would: follow it, then a frame's piece.
+    void follow() {
+        if (laid_out) {
+            layout.follow(*metrics, model.text(), model.version(), model.changes());
+            layout.work(*metrics, model.text(), kFramePieceBytes);
+        }
+    }
+    static constexpr std::size_t kFramePieceBytes = std::size_t{1} << 20;
+    TextModel model;
+    bool laid_out;
+    std::optional<TextMetrics> metrics;
+    TextLayout layout;
+};
+
+// range(0): the shape; range(1): 1 with the layout following each edit.
 void ModelEdit(benchmark::State& state, Where where, Action action) {
     std::string field = model_text(static_cast<int>(state.range(0)));
-    TextModel model(field);
+    Frames frames;  // the font the layout measures with
+    EditedBox box(field, state.range(1) == 1);
+    TextModel& model = box.model;
     const std::size_t at = where == Where::Start    ? 0
                            : where == Where::Middle ? field.size() / 2
                                                     : field.size();
@@ -258,6 +290,7 @@ void ModelEdit(benchmark::State& state, Where where, Action action) {
         for (int i = 0; i < 1000; ++i) {
             model.type(i % 8 == 7 ? " " : "w");  // many undo groups
         }
+        box.follow();
     }
     const double base = address_space_mib();
     double total = 0;
@@ -282,6 +315,7 @@ void ModelEdit(benchmark::State& state, Where where, Action action) {
                 model.undo();
                 break;
         }
+        box.follow();
         const double spent = thread_cpu_seconds() - start;
         total += spent;
         longest = std::max(longest, spent);
@@ -306,11 +340,11 @@ void ModelSelectAllDelete(benchmark::State& state) {
 }
 BENCHMARK(ModelSelectAllDelete)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Shapes: 0 one line, 1 many lines, 2 CJK, 3 30 MB of blanks.
+// Shapes: 0 one line, 1 many lines, 2 CJK, 3 30 MB of blanks; layout 0/1.
 #define MODEL_EDIT_CASE(name, where, action)                         \
     BENCHMARK_CAPTURE(ModelEdit, name, Where::where, Action::action) \
-        ->ArgName("shape")                                           \
-        ->DenseRange(0, 3)                                           \
+        ->ArgNames({"shape", "layout"})                              \
+        ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})                        \
         ->Iterations(30)                                             \
         ->Unit(benchmark::kMillisecond)
 
