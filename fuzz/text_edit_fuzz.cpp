@@ -193,6 +193,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const hashgen::TextLayout::Place place = layout.seek(metrics, field, line, x);
                 check(place.offset >= layout.line_start(line) &&
                       place.offset <= layout.line_end(field, line));
+                // Places found from snapshots are places measured from the
+                // line's start.
+                hashgen::TextMetrics::Units measured = 0;
+                for (std::size_t i = layout.line_start(line); i < place.offset;) {
+                    hashgen::TextMetrics::Units advance = 0;
+                    i += metrics.next(field.data() + i, field.data() + field.size(), advance);
+                    measured += advance;
+                }
+                check(place.x == measured);
                 // (At a wrapped line's end the offset is the next line's start.)
                 check(place.x == layout.x_of(metrics, field, place.offset) ||
                       place.offset == layout.line_end(field, line));

@@ -289,8 +289,8 @@ void ModelEdit(benchmark::State& state, Where where, Action action) {
     if (action == Action::Undo) {
         for (int i = 0; i < 1000; ++i) {
             model.type(i % 8 == 7 ? " " : "w");  // many undo groups
+            box.follow();                        // a frame for each
         }
-        box.follow();
     }
     const double base = address_space_mib();
     double total = 0;

@@ -25,9 +25,16 @@ std::size_t shifted(std::size_t value, std::int64_t shift) {
 
 }  // namespace
 
-bool TextLayout::Snapshot::same_state(const Snapshot& other) const {
-    if (at != other.at || line_start != other.line_start || line_width != other.line_width ||
-        after_blank != other.after_blank) {
+bool TextLayout::Snapshot::same_future(const Snapshot& other, TextMetrics::Units limit) const {
+    if (at != other.at || after_blank != other.after_blank) {
+        return false;
+    }
+    // Both in blanks hanging past the line's end: the next character that
+    // is not a blank starts a line in both, whatever came before.
+    if (after_blank && line_width > limit && other.line_width > limit) {
+        return true;
+    }
+    if (line_start != other.line_start || line_width != other.line_width) {
         return false;
     }
     // After blanks the word is not known yet: the next character starts it.
@@ -35,33 +42,48 @@ bool TextLayout::Snapshot::same_state(const Snapshot& other) const {
 }
 
 void TextLayout::Old::keep_after(std::size_t end, std::int64_t shift) {
-    const auto keep_starts = [&] {
-        std::vector<std::size_t> kept;
-        for (std::size_t i = first_start; i < starts.size(); ++i) {
-            if (starts[i] > end) {
-                kept.push_back(shifted(starts[i], shift));
-            }
+    // In place: these lists hold up to a line start every few dozen bytes
+    // of a large text, and an edit comes with every keystroke.
+    std::size_t kept = 0;
+    for (std::size_t i = first_start; i < starts.size(); ++i) {
+        if (starts[i] > end) {
+            starts[kept++] = shifted(starts[i], shift);
         }
-        return kept;
-    };
+    }
+    starts.resize(kept);
     // A snapshot is kept only when its whole line lies past the edit.
-    const auto keep = [&](const std::vector<Snapshot>& from, std::size_t first) {
-        std::vector<Snapshot> kept;
-        for (std::size_t i = first; i < from.size(); ++i) {
-            if (from[i].line_start > end) {
-                Snapshot moved = from[i];
+    const auto keep = [&](std::vector<Snapshot>& list, std::size_t first) {
+        std::size_t count = 0;
+        for (std::size_t i = first; i < list.size(); ++i) {
+            if (list[i].line_start > end) {
+                Snapshot& moved = list[count++];
+                moved = list[i];
                 moved.at = shifted(moved.at, shift);
                 moved.line_start = shifted(moved.line_start, shift);
                 moved.word_start = shifted(moved.word_start, shift);
-                kept.push_back(moved);
             }
         }
-        return kept;
+        list.resize(count);
     };
-    starts = keep_starts();
-    snapshots = keep(snapshots, first_snapshot);
-    passes = keep(passes, first_pass);
+    keep(snapshots, first_snapshot);
+    keep(passes, first_pass);
     first_start = first_snapshot = first_pass = 0;
+}
+
+void TextLayout::Old::clear_keeping_memory() {
+    starts.clear();
+    snapshots.clear();
+    passes.clear();
+    first_start = first_snapshot = first_pass = 0;
+}
+
+void TextLayout::retire_old() {
+    old_.clear_keeping_memory();
+    spare_.clear_keeping_memory();
+    // The larger lists stay spare for the next edit.
+    if (old_.starts.capacity() > spare_.starts.capacity()) {
+        std::swap(old_, spare_);
+    }
 }
 
 void TextLayout::Old::compact() {
@@ -155,7 +177,9 @@ void TextLayout::edit(std::size_t at, std::size_t removed, std::size_t inserted)
         // The pass went past the edit: what it laid out after the edit
         // joins the old layout, in front, its state ending that stretch;
         // the pass goes back to its last snapshot before the edit.
-        Old front;
+        // Built in spare lists kept from edit to edit: no new memory.
+        Old& front = spare_;
+        front.clear_keeping_memory();
         const std::vector<std::size_t>& laid = progress_.line_starts;
         front.starts.assign(std::upper_bound(laid.begin(), laid.end(), old_end), laid.end());
         // Snapshots are in order of place, so of line start too.
@@ -189,7 +213,7 @@ void TextLayout::edit(std::size_t at, std::size_t removed, std::size_t inserted)
                                old_.snapshots.cend());
         front.passes.insert(front.passes.end(), rest(old_.passes, old_.first_pass),
                             old_.passes.cend());
-        old_ = std::move(front);
+        std::swap(old_, spare_);
 
         const auto restart =
             std::upper_bound(snapshots_.begin(), snapshots_.end(), at,
@@ -252,31 +276,54 @@ bool TextLayout::meet_old() {
     if (now.at < must_reach_) {
         return false;
     }
-    const bool at_snapshot = old_.first_snapshot < old_.snapshots.size() &&
-                             old_.snapshots[old_.first_snapshot].same_state(now);
-    const bool at_pass =
-        old_.first_pass < old_.passes.size() && old_.passes[old_.first_pass].same_state(now);
-    if (!at_snapshot && !at_pass) {
+    const TextMetrics::Units limit =
+        width_ <= 0.0f ? 0 : static_cast<TextMetrics::Units>(width_ * TextMetrics::kUnitsPerPixel);
+    const Snapshot* met = nullptr;
+    if (old_.first_snapshot < old_.snapshots.size() &&
+        old_.snapshots[old_.first_snapshot].same_future(now, limit)) {
+        met = &old_.snapshots[old_.first_snapshot];
+    } else if (old_.first_pass < old_.passes.size() &&
+               old_.passes[old_.first_pass].same_future(now, limit)) {
+        met = &old_.passes[old_.first_pass];
+    }
+    if (met == nullptr) {
         return false;
     }
     // The rest of this stretch of the old layout holds: take it up to where
-    // its pass stopped (or to the end of the text).
+    // its pass stopped (or to the end of the text). Where the old line
+    // began elsewhere (blanks hanging past the edge in both), its places
+    // after `met` on that line are measured from this pass's line start.
     const Snapshot* end =
         old_.first_pass < old_.passes.size() ? &old_.passes[old_.first_pass] : nullptr;
-    std::vector<std::size_t>& starts = progress_.line_starts;
-    for (std::size_t i = old_.first_start; i < old_.starts.size(); ++i) {
-        const std::size_t start = old_.starts[i];
-        if (start > now.line_start && (end == nullptr || start <= end->line_start)) {
-            starts.push_back(start);
+    const std::size_t old_line = met->line_start;
+    const auto width_shift =
+        static_cast<std::int64_t>(now.line_width) - static_cast<std::int64_t>(met->line_width);
+    const auto on_this_line = [&](Snapshot s) {
+        if (s.line_start == old_line) {
+            s.line_start = now.line_start;
+            s.line_width = static_cast<TextMetrics::Units>(static_cast<std::int64_t>(s.line_width) +
+                                                           width_shift);
         }
-    }
-    for (const Snapshot& snapshot : old_.snapshots) {
-        if (snapshot.at > now.at && (end == nullptr || snapshot.at <= end->at)) {
-            snapshots_.push_back(snapshot);
+        return s;
+    };
+    std::vector<std::size_t>& starts = progress_.line_starts;
+    const auto first = old_.starts.cbegin() + static_cast<std::ptrdiff_t>(old_.first_start);
+    const auto from =
+        std::upper_bound(first, old_.starts.cend(), std::max(now.line_start, old_line));
+    const auto to = end == nullptr ? old_.starts.cend()
+                                   : std::upper_bound(from, old_.starts.cend(), end->line_start);
+    starts.insert(starts.end(), from, to);
+    for (std::size_t i = old_.first_snapshot; i < old_.snapshots.size(); ++i) {
+        const Snapshot& snapshot = old_.snapshots[i];
+        if (end != nullptr && snapshot.at > end->at) {
+            break;
+        }
+        if (snapshot.at > now.at) {
+            snapshots_.push_back(on_this_line(snapshot));
         }
     }
     if (end == nullptr) {
-        old_.clear();
+        retire_old();
         // Done, but the pass's state at the end is not known: an edit
         // there restarts it from a snapshot.
         progress_.at = text_size_;
@@ -284,12 +331,13 @@ bool TextLayout::meet_old() {
         done_ = true;
         return true;
     }
-    set_state(*end);
-    next_snapshot_ = end->at + std::min(snapshot_bytes_, kSnapshotRetryBytes);
+    const Snapshot stop = on_this_line(*end);
+    set_state(stop);
+    next_snapshot_ = stop.at + std::min(snapshot_bytes_, kSnapshotRetryBytes);
     ++old_.first_pass;
     // The stretch is taken, its last snapshot (where its pass stopped) too.
     while (old_.first_snapshot < old_.snapshots.size() &&
-           old_.snapshots[old_.first_snapshot].at <= end->at) {
+           old_.snapshots[old_.first_snapshot].at <= stop.at) {
         ++old_.first_snapshot;
     }
     after_piece();
@@ -315,7 +363,7 @@ bool TextLayout::work(const TextMetrics& metrics, std::string_view text, std::si
     }
     if (progress_.at >= text.size()) {
         done_ = true;
-        old_.clear();
+        retire_old();
     }
     return !done_;
 }

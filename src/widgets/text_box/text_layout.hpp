@@ -111,7 +111,8 @@ class TextLayout {
         TextMetrics::Units line_width = 0;
         TextMetrics::Units word_width = 0;
         bool after_blank = false;
-        bool same_state(const Snapshot& other) const;
+        // Whether the pass goes on from both alike (the same lines follow).
+        bool same_future(const Snapshot& other, TextMetrics::Units limit) const;
     };
     // The old layout after the last edits, in offsets of the current text:
     // line starts and snapshots, in stretches each ending where an old
@@ -124,6 +125,7 @@ class TextLayout {
         std::size_t first_snapshot = 0;
         std::size_t first_pass = 0;
         void clear() { *this = Old{}; }
+        void clear_keeping_memory();
         // Keeps what lies past `end` (an edit's end) and moves it by `shift`.
         void keep_after(std::size_t end, std::int64_t shift);
         // Drops the entries behind the pass.
@@ -135,6 +137,7 @@ class TextLayout {
     Snapshot state() const;
     void set_state(const Snapshot& snapshot);
     void start_anew(std::size_t text_size);
+    void retire_old();  // the old layout is all taken over or passed
     void edit(std::size_t at, std::size_t removed, std::size_t inserted);
     // Where the pass stops next: the next place it takes a snapshot or may
     // meet the old layout.
@@ -157,6 +160,7 @@ class TextLayout {
     // the last edit.
     std::size_t must_reach_ = 0;
     Old old_;
+    Old spare_;  // the lists of the layout before old_, kept for their memory
 };
 
 }  // namespace hashgen
