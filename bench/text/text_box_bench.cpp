@@ -8,6 +8,10 @@
 // LongRun: "x" and 30 MB of blanks, tabs, ideographic spaces, carriage
 // returns, combining marks or zero-width spaces (one visual line of 30 MB),
 // against 30 MB of "x", in the same run.
+// ModelEdit: the text model alone (the field stays one std::string, so a
+// middle edit moves the tail): typing a character, Backspace, pasting 1 KB
+// and undoing at the start, middle and end of 50 MB, each iteration one edit,
+// in CPU time of the thread; and select all + Delete.
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
@@ -28,6 +32,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,8 @@
 #include "fonts/frame_glyphs.hpp"
 #include "fonts/glyph_loader.hpp"
 #include "widgets/missing_glyphs.hpp"
+#include "widgets/text_box/text_layout.hpp"
+#include "widgets/text_box/text_model.hpp"
 #include "widgets/text_box/text_wrap.hpp"
 #include "widgets/ui.hpp"
 
@@ -231,6 +238,126 @@ void WrapLayout(benchmark::State& state, Shape shape) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["lines"] = static_cast<double>(lines);
 }
+enum class Where { Start, Middle, End };
+enum class Action { Type, Backspace, Paste1K, Undo };
+
+std::string model_text(int shape) {
+    if (shape == 3) {
+        return std::string(std::size_t{30} << 20, ' ');  // 30 MB of blanks
+    }
+    return make_text(static_cast<Shape>(shape));
+}
+
+// The laid-out box a frame keeps: the model and the layout that follows it,
+// at the output box's width.
+struct EditedBox {
+    explicit EditedBox(std::string& field, bool with_layout) : model(field), laid_out(with_layout) {
+        if (laid_out) {
+            const ImFont& font = *ImGui::GetIO().Fonts->Fonts[0];
+            metrics.emplace(font, font.FontSize);
+            layout.reset(field, 330.0f, true);
+            layout.follow(*metrics, field, model.version(), model.changes());
+            while (layout.work(*metrics, field, std::size_t{1} << 30)) {
+            }
+        }
+    }
+    // After each edit, as a frame would: follow it, then a frame's piece.
+    void follow() {
+        if (laid_out) {
+            layout.follow(*metrics, model.text(), model.version(), model.changes());
+            layout.work(*metrics, model.text(), kFramePieceBytes);
+        }
+    }
+    static constexpr std::size_t kFramePieceBytes = std::size_t{1} << 20;
+    TextModel model;
+    bool laid_out;
+    std::optional<TextMetrics> metrics;
+    TextLayout layout;
+};
+
+// range(0): the shape; range(1): 1 with the layout following each edit.
+void ModelEdit(benchmark::State& state, Where where, Action action) {
+    std::string field = model_text(static_cast<int>(state.range(0)));
+    Frames frames;  // the font the layout measures with
+    EditedBox box(field, state.range(1) == 1);
+    TextModel& model = box.model;
+    const std::size_t at = where == Where::Start    ? 0
+                           : where == Where::Middle ? field.size() / 2
+                                                    : field.size();
+    model.set_caret(at, false);
+    const std::string kilobyte(1024, 'p');
+    if (action == Action::Undo) {
+        for (int i = 0; i < 1000; ++i) {
+            model.type(i % 8 == 7 ? " " : "w");  // many undo groups
+            box.follow();                        // a frame for each
+        }
+    }
+    const double base = address_space_mib();
+    double total = 0;
+    double longest = 0;
+    std::int64_t edits = 0;
+    for (auto _ : state) {
+        const double start = thread_cpu_seconds();
+        switch (action) {
+            case Action::Type:
+                model.type("w");
+                break;
+            case Action::Backspace:
+                if (model.caret() == 0) {
+                    model.step(TextModel::Step::Right, false);
+                }
+                model.backspace();
+                break;
+            case Action::Paste1K:
+                model.insert(kilobyte);
+                break;
+            case Action::Undo:
+                model.undo();
+                break;
+        }
+        box.follow();
+        const double spent = thread_cpu_seconds() - start;
+        total += spent;
+        longest = std::max(longest, spent);
+        ++edits;
+    }
+    state.counters["mean_edit_cpu_ms"] = total * 1000.0 / static_cast<double>(edits);
+    state.counters["longest_edit_cpu_ms"] = longest * 1000.0;
+    state.counters["address_space_MiB"] = address_space_mib() - base;
+}
+
+void ModelSelectAllDelete(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string field = make_text(Shape::ManyLines);
+        TextModel model(field);
+        model.select_all();
+        state.ResumeTiming();
+        const double start = thread_cpu_seconds();
+        model.erase_selection();
+        state.counters["delete_cpu_ms"] = (thread_cpu_seconds() - start) * 1000.0;
+    }
+}
+BENCHMARK(ModelSelectAllDelete)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Shapes: 0 one line, 1 many lines, 2 CJK, 3 30 MB of blanks; layout 0/1.
+#define MODEL_EDIT_CASE(name, where, action)                         \
+    BENCHMARK_CAPTURE(ModelEdit, name, Where::where, Action::action) \
+        ->ArgNames({"shape", "layout"})                              \
+        ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})                        \
+        ->Iterations(30)                                             \
+        ->Unit(benchmark::kMillisecond)
+
+MODEL_EDIT_CASE(type_start, Start, Type);
+MODEL_EDIT_CASE(type_middle, Middle, Type);
+MODEL_EDIT_CASE(type_end, End, Type);
+MODEL_EDIT_CASE(backspace_start, Start, Backspace);
+MODEL_EDIT_CASE(backspace_middle, Middle, Backspace);
+MODEL_EDIT_CASE(paste_1k_middle, Middle, Paste1K);
+MODEL_EDIT_CASE(undo_start, Start, Undo);
+MODEL_EDIT_CASE(undo_middle, Middle, Undo);
+MODEL_EDIT_CASE(undo_end, End, Undo);
+
 BENCHMARK_CAPTURE(WrapLayout, one_line, Shape::OneLine)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WrapLayout, many_lines, Shape::ManyLines)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,129 @@
+#pragma once
+
+// What a text box knows of its text besides the text itself. The field (a
+// std::string the rest of the program reads: generate, Compare, the
+// clipboard) stays the one truth; around it the model keeps
+// - a version, bumped by every change, so nothing reads the text again to
+//   learn that it changed, and the last changes, so a layout redoes only
+//   what an edit touched;
+// - the index of line starts, updated edit by edit;
+// - the caret and the selection's anchor, in bytes, always on cluster
+//   boundaries;
+// - the undo history.
+//
+// Writes from outside the box (a digest filling Output, a screen change
+// emptying the boxes, a paste button, a screen reader setting the text) go
+// straight to the field. attach() notices them at the next frame without
+// reading the text: the field's buffer, size and capacity, with a copy of a
+// short text (up to kCopiedBytes) and, of a longer one, its two ends and the
+// bytes around the caret. Only a rewrite of a long text in place keeping
+// its size, its ends and the bytes at the caret would go unseen; no writer
+// does that, and one that might calls replaced_from_outside().
+//
+// Edits keep the field one contiguous std::string. A middle edit moves the
+// tail (measured: bench/text/text_box_bench, TailMove); growth is by a
+// bounded slack, not doubling, so the field stays near its text's size.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "widgets/text_box/edit_history.hpp"
+#include "widgets/text_box/line_index.hpp"
+#include "widgets/text_box/text_breaks.hpp"
+
+namespace hashgen {
+
+// One change of the text: [at, at + removed) of the old text gave way to
+// `inserted` bytes. `whole`: the text was replaced from outside.
+struct TextChange {
+    std::uint64_t version = 0;  // the version it made
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    std::size_t inserted = 0;
+    bool whole = false;
+};
+
+class TextModel {
+  public:
+    static constexpr std::size_t kCopiedBytes = std::size_t{64} << 10;
+    static constexpr std::size_t kKeptChanges = 256;
+
+    // Binds the model to `field` (made showable UTF-8 first).
+    explicit TextModel(std::string& field);
+
+    // Call at each frame before using the model: binds it to `field` (the
+    // same field, or another) and takes in a write from outside.
+    void attach(std::string& field);
+    // The field was written from outside the box: the text is made showable,
+    // the undo history forgotten, the caret kept where it can be.
+    void replaced_from_outside();
+
+    const std::string& text() const { return *field_; }
+    std::uint64_t version() const { return version_; }
+    // The changes that made the last versions, oldest first (at most
+    // kKeptChanges): a reader at a version older than the first one's
+    // predecessor takes the whole text anew.
+    const std::deque<TextChange>& changes() const { return changes_; }
+    const LineIndex& lines() const { return lines_; }
+    TextBreaks& breaks() { return breaks_; }
+
+    const Selection& selection() const { return selection_; }
+    std::size_t caret() const { return selection_.caret; }
+    std::string_view selected_text() const;
+
+    // Caret moves. extend: the anchor stays (Shift). Any move ends the open
+    // undo group.
+    enum class Step { Left, Right, WordLeft, WordRight, TextStart, TextEnd };
+    void step(Step step, bool extend);
+    // Puts the caret at `at` (moved back to a cluster boundary).
+    void set_caret(std::size_t at, bool extend);
+    void set_selection(std::size_t anchor, std::size_t caret);
+    void select_all();
+
+    // Edits. Each returns whether the text changed. `text` must be showable
+    // UTF-8 (utf8_text.hpp).
+    bool type(std::string_view text);    // replaces the selection; groups by word
+    bool insert(std::string_view text);  // a paste: a step of its own
+    bool erase_selection();              // a cut or Delete on a selection
+    bool backspace();
+    bool delete_forward();
+    bool delete_word_backward();
+    bool delete_word_forward();
+    bool undo();
+    bool redo();
+
+  private:
+    struct Stamp {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+        std::string copy;  // short texts
+        std::array<char, 64> head{};
+        std::array<char, 64> tail{};
+        std::array<char, 64> at_caret{};
+        std::size_t caret = 0;
+    };
+    void take_stamp();
+    bool stamp_matches() const;
+
+    // Replaces [at, at + count) with `with`; returns the removed bytes.
+    std::string replace(std::size_t at, std::size_t count, std::string_view with);
+    bool edit(EditKind kind, std::size_t from, std::size_t to, std::string_view with);
+    void changed(std::size_t at, std::size_t removed, std::size_t inserted, bool whole);
+    void apply(const TextEdit& edit, bool reverse);
+
+    std::string* field_;
+    std::uint64_t version_ = 1;
+    std::deque<TextChange> changes_;
+    LineIndex lines_;
+    TextBreaks breaks_;
+    EditHistory history_;
+    Selection selection_;
+    Stamp stamp_;
+};
+
+}  // namespace hashgen
