@@ -5,6 +5,7 @@ set(rules
     "widgets|widgets/"
     "fonts|fonts/,widgets/"
     "clipboard|clipboard/"
+    "shaping|shaping/"
 )
 set(failures "")
 
