@@ -69,6 +69,10 @@ bool resets_at_line_end(std::uint32_t c) {
     }
 }
 
+// The most marks after one letter shaped with it; more make items of their
+// own (far beyond what any script writes on one letter).
+constexpr std::size_t kMarksShapedTogether = 64;
+
 // How far back a face change may reach to keep a word in one face.
 constexpr std::size_t kWordReach = 64;
 
@@ -134,6 +138,7 @@ ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces) : tex
     scripts_.assign(count, HB_SCRIPT_COMMON);
     std::vector<bool> neutral(count);
     UScriptCode current = USCRIPT_COMMON;
+    std::uint32_t current_tag = script_tag(current);
     std::size_t first_real = count;
     for (std::size_t k = 0; k < count; ++k) {
         UErrorCode status = U_ZERO_ERROR;
@@ -143,9 +148,12 @@ ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces) : tex
             if (first_real == count) {
                 first_real = k;
             }
-            current = script;
+            if (script != current) {
+                current = script;
+                current_tag = script_tag(current);  // a name look-up: once a change
+            }
         }
-        scripts_[k] = script_tag(current);
+        scripts_[k] = current_tag;
     }
     for (std::size_t k = 0; k < first_real && first_real < count; ++k) {
         scripts_[k] = scripts_[first_real];
@@ -185,11 +193,18 @@ ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces) : tex
         faces_[k] = face;
     }
 
-    // Items of one level, script and face, each shaped.
+    // Items of one level, script and face, each shaped. A long pile of marks
+    // is cut into items of its own: placing each mark searches back over the
+    // marks before it, so one item of 20,000 marks took the shaper 0.4 s.
     for (std::size_t k = 0; k < count;) {
         Item item{k, k + 1, levels_[k], scripts_[k], faces_[k]};
+        std::size_t marks = clings(points_[k]) ? 1 : 0;
         while (item.last < count && levels_[item.last] == item.level &&
                scripts_[item.last] == item.script && faces_[item.last] == item.face) {
+            marks = clings(points_[item.last]) ? marks + 1 : 0;
+            if (marks > kMarksShapedTogether) {
+                break;
+            }
             ++item.last;
         }
         k = item.last;
