@@ -1,6 +1,7 @@
 #include "shaping/line_caret.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 namespace hashgen {
 
@@ -23,78 +24,82 @@ float trailing_x(const VisualCluster& cluster) {
 
 }  // namespace
 
-std::vector<VisualCluster> visual_clusters(const ShapedLine& line) {
-    std::vector<VisualCluster> clusters;
+LineCarets::LineCarets(const ShapedLine& line)
+    : begin_(line.begin),
+      end_(line.end),
+      right_to_left_(line.direction == TextDirection::RightToLeft) {
     for (const PlacedRun& placed : line.runs) {
         const ShapedRun& run = placed.run;
-        const std::size_t first = clusters.size();
+        const std::size_t first = clusters_.size();
         float x = placed.x;
         for (const ShapedGlyph& glyph : run.glyphs) {
-            if (clusters.size() == first || clusters.back().begin != glyph.cluster) {
-                clusters.push_back({glyph.cluster, 0, x, x, run.right_to_left()});
+            if (clusters_.size() == first || clusters_.back().begin != glyph.cluster) {
+                clusters_.push_back({glyph.cluster, 0, x, x, run.right_to_left()});
             }
             x += glyph.advance;
-            clusters.back().right = x;
+            clusters_.back().right = std::max(clusters_.back().left, x);
         }
         // A cluster ends where the next one in logical order begins: to its
         // right in a left-to-right run, to its left in a right-to-left one.
-        for (std::size_t k = first; k < clusters.size(); ++k) {
+        for (std::size_t k = first; k < clusters_.size(); ++k) {
             if (run.right_to_left()) {
-                clusters[k].end = k == first ? run.end : clusters[k - 1].begin;
+                clusters_[k].end = k == first ? run.end : clusters_[k - 1].begin;
             } else {
-                clusters[k].end = k + 1 == clusters.size() ? run.end : clusters[k + 1].begin;
+                clusters_[k].end = k + 1 == clusters_.size() ? run.end : clusters_[k + 1].begin;
             }
         }
     }
-    return clusters;
+    logical_.resize(clusters_.size());
+    std::iota(logical_.begin(), logical_.end(), std::size_t{0});
+    std::sort(logical_.begin(), logical_.end(), [this](std::size_t a, std::size_t b) {
+        return clusters_[a].begin < clusters_[b].begin;
+    });
 }
 
-CaretPlaces caret_places(const ShapedLine& line, std::size_t offset) {
-    std::vector<VisualCluster> clusters = visual_clusters(line);
-    if (clusters.empty()) {
+CaretPlaces LineCarets::places(std::size_t offset) const {
+    if (clusters_.empty()) {
         return {};
     }
-    std::sort(clusters.begin(), clusters.end(),
-              [](const VisualCluster& a, const VisualCluster& b) { return a.begin < b.begin; });
-    offset = std::clamp(offset, line.begin, line.end);
+    offset = std::clamp(offset, begin_, end_);
 
     // The cluster from the offset on (logically after), and the one before.
     const auto after = std::upper_bound(
-        clusters.begin(), clusters.end(), offset,
-        [](std::size_t at, const VisualCluster& cluster) { return at < cluster.end; });
-    if (after == clusters.end()) {
-        const float x = trailing_x(clusters.back());
+        logical_.begin(), logical_.end(), offset,
+        [this](std::size_t at, std::size_t index) { return at < clusters_[index].end; });
+    if (after == logical_.end()) {
+        const float x = trailing_x(clusters_[logical_.back()]);
         return {x, x};
     }
-    if (after == clusters.begin()) {
-        const float x = leading_x(*after);
+    if (after == logical_.begin()) {
+        const float x = leading_x(clusters_[*after]);
         return {x, x};
     }
-    const VisualCluster& before = *(after - 1);
-    const float lead = leading_x(*after);
+    const VisualCluster& next = clusters_[*after];
+    const VisualCluster& before = clusters_[*(after - 1)];
+    const float lead = leading_x(next);
     const float trail = trailing_x(before);
-    const bool paragraph_rtl = line.direction == TextDirection::RightToLeft;
-    if (before.right_to_left == paragraph_rtl || after->right_to_left != paragraph_rtl) {
+    // Strong: where text of the paragraph's direction typed here would go.
+    if (before.right_to_left == right_to_left_ || next.right_to_left != right_to_left_) {
         return {trail, lead};
     }
     return {lead, trail};
 }
 
-std::size_t offset_at_x(const ShapedLine& line, float x) {
-    const std::vector<VisualCluster> clusters = visual_clusters(line);
-    if (clusters.empty()) {
-        return line.begin;
+std::size_t LineCarets::offset_at(float x) const {
+    if (clusters_.empty()) {
+        return begin_;
     }
-    if (x < clusters.front().left) {
-        return left_offset(clusters.front());
+    if (x < clusters_.front().left) {
+        return left_offset(clusters_.front());
     }
-    for (const VisualCluster& cluster : clusters) {
-        if (x < cluster.right) {
-            return x < (cluster.left + cluster.right) / 2 ? left_offset(cluster)
-                                                          : right_offset(cluster);
-        }
+    // Right edges never decrease from left to right.
+    const auto under =
+        std::upper_bound(clusters_.begin(), clusters_.end(), x,
+                         [](float at, const VisualCluster& cluster) { return at < cluster.right; });
+    if (under == clusters_.end()) {
+        return right_offset(clusters_.back());
     }
-    return right_offset(clusters.back());
+    return x < (under->left + under->right) / 2 ? left_offset(*under) : right_offset(*under);
 }
 
 }  // namespace hashgen

@@ -24,22 +24,37 @@ struct VisualCluster {
     bool right_to_left = false;
 };
 
-// The line's clusters from left to right. Together they cover the line's
-// bytes, each byte once.
-std::vector<VisualCluster> visual_clusters(const ShapedLine& line);
-
 struct CaretPlaces {
     float strong = 0.0f;
     float weak = 0.0f;
 };
 
-// Where the caret at byte `offset` of the line is drawn. An offset inside a
-// cluster is taken as that cluster's start; offsets outside the line as its
-// nearer end.
-CaretPlaces caret_places(const ShapedLine& line, std::size_t offset);
+// A line's clusters, found once, for its carets and clicks (each look-up
+// a binary search).
+class LineCarets {
+  public:
+    explicit LineCarets(const ShapedLine& line);
 
-// The cluster boundary nearest `x` (pixels from the line's left edge): a
-// cluster's visual left or right edge, whichever is nearer, as a byte offset.
-std::size_t offset_at_x(const ShapedLine& line, float x);
+    // The line's clusters from left to right. Together they cover the
+    // line's bytes, each byte once.
+    const std::vector<VisualCluster>& clusters() const { return clusters_; }
+
+    // Where the caret at byte `offset` of the line is drawn. An offset
+    // inside a cluster is taken as that cluster's start; offsets outside the
+    // line as its nearer end.
+    CaretPlaces places(std::size_t offset) const;
+
+    // The cluster boundary nearest `x` (pixels from the line's left edge): a
+    // cluster's visual left or right edge, whichever is nearer, as a byte
+    // offset.
+    std::size_t offset_at(float x) const;
+
+  private:
+    std::size_t begin_;
+    std::size_t end_;
+    bool right_to_left_;
+    std::vector<VisualCluster> clusters_;
+    std::vector<std::size_t> logical_;  // indices into clusters_, by their bytes
+};
 
 }  // namespace hashgen

@@ -33,7 +33,7 @@ std::unique_ptr<FaceChain> chain_of(const std::vector<std::string>& paths) {
 std::u32string visual_text(const ShapedParagraph& paragraph, const ShapedLine& line) {
     std::u32string drawn;
     const std::string_view text = paragraph.text();
-    for (const VisualCluster& cluster : visual_clusters(line)) {
+    for (const VisualCluster& cluster : LineCarets(line).clusters()) {
         for (std::size_t i = cluster.begin; i < cluster.end;) {
             UChar32 c = 0;
             U8_NEXT_OR_FFFD(reinterpret_cast<const std::uint8_t*>(text.data()), i, cluster.end, c);
@@ -45,7 +45,8 @@ std::u32string visual_text(const ShapedParagraph& paragraph, const ShapedLine& l
 
 std::string line_faults(const ShapedLine& line) {
     std::ostringstream faults;
-    std::vector<VisualCluster> clusters = visual_clusters(line);
+    const LineCarets carets(line);
+    std::vector<VisualCluster> clusters = carets.clusters();
     std::sort(clusters.begin(), clusters.end(),
               [](const VisualCluster& a, const VisualCluster& b) { return a.begin < b.begin; });
     std::size_t covered = line.begin;
@@ -63,17 +64,14 @@ std::string line_faults(const ShapedLine& line) {
     for (const VisualCluster& cluster : clusters) {
         boundaries.push_back(cluster.end);
     }
-    // Each caret look-up walks the line: on long lines, a sample of them.
-    const std::size_t step = std::max<std::size_t>(1, boundaries.size() / 16);
-    for (std::size_t k = 0; k < boundaries.size(); k += step) {
-        const std::size_t offset = boundaries[k];
-        const CaretPlaces caret = caret_places(line, offset);
-        const std::size_t back = offset_at_x(line, caret.strong);
+    for (const std::size_t offset : boundaries) {
+        const CaretPlaces caret = carets.places(offset);
+        const std::size_t back = carets.offset_at(caret.strong);
         if (!std::binary_search(boundaries.begin(), boundaries.end(), back)) {
             faults << "x " << caret.strong << " maps to " << back << ", no boundary; ";
             continue;
         }
-        const CaretPlaces again = caret_places(line, back);
+        const CaretPlaces again = carets.places(back);
         if (again.strong != caret.strong && again.weak != caret.strong) {
             faults << "offset " << offset << " -> x " << caret.strong << " -> offset " << back
                    << " -> x " << again.strong << "/" << again.weak << "; ";
