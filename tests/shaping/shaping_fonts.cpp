@@ -33,7 +33,8 @@ std::unique_ptr<FaceChain> chain_of(const std::vector<std::string>& paths) {
 std::u32string visual_text(const ShapedParagraph& paragraph, const ShapedLine& line) {
     std::u32string drawn;
     const std::string_view text = paragraph.text();
-    for (const VisualCluster& cluster : LineCarets(line).clusters()) {
+    const LineCarets carets(line);
+    for (const VisualCluster& cluster : carets.clusters()) {
         for (std::size_t i = cluster.begin; i < cluster.end;) {
             UChar32 c = 0;
             U8_NEXT_OR_FFFD(reinterpret_cast<const std::uint8_t*>(text.data()), i, cluster.end, c);
