@@ -15,6 +15,7 @@ packages=(
     openssl rhash strace util-linux mount procps
     fonts-wqy-microhei  # a small CJK font: glyphs from the system's fonts
     fonts-inter-variable  # a variable font: its named instances
+    fonts-noto-color-emoji  # a colour (CBDT) font: the colour glyph probe
     at-spi2-core dbus python3-pyatspi orca  # accessibility tests: bus, client, screen reader
     clang libfuzzer-14-dev libclang-rt-14-dev  # fuzz targets (scripts/fuzz.sh)
     # benchmarks
