@@ -6,6 +6,7 @@ set(rules
     "widgets|widgets/"
     "fonts|fonts/,widgets/"
     "clipboard|clipboard/"
+    "shaping|shaping/"
 )
 set(failures "")
 
