@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_font_widths.hpp"
 #include "widgets/text_box/line_index.hpp"
 #include "widgets/text_box/text_layout.hpp"
 #include "widgets/text_box/text_model.hpp"
@@ -29,6 +30,7 @@
 namespace {
 
 using hashgen::TextModel;
+using hashgen::fuzz::set_widths;
 
 void check(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
@@ -38,17 +40,6 @@ void check(bool condition, int line = __builtin_LINE()) {
 }
 
 constexpr std::size_t kHeader = 19;
-
-// As the text_wrap target: advances repeat the 16 given widths (eighths of a
-// pixel) over the code points, U+3000 included.
-void set_widths(ImFont& font, const std::uint8_t* widths) {
-    font.FontSize = 16.0f;
-    font.IndexAdvanceX.resize(0x3100);
-    for (int c = 0; c < font.IndexAdvanceX.Size; ++c) {
-        font.IndexAdvanceX[c] = static_cast<float>(widths[c % 15]) / 8.0f;
-    }
-    font.FallbackAdvanceX = static_cast<float>(widths[15]) / 8.0f;
-}
 
 class Input {
   public:

@@ -15,12 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_font_widths.hpp"
 #include "widgets/text_box/text_wrap.hpp"
 #include "widgets/text_box/utf8_text.hpp"
 
 namespace {
 
 using hashgen::TextMetrics;
+using hashgen::fuzz::set_widths;
 
 void check(bool condition) {
     if (!condition) {
@@ -30,18 +32,6 @@ void check(bool condition) {
 
 constexpr std::size_t kHeader = 18;
 constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
-
-// A font without glyphs whose advances repeat the 16 given widths (in
-// eighths of a pixel) over the code points, U+3000 included; characters past
-// them take the fallback width.
-void set_widths(ImFont& font, const std::uint8_t* widths) {
-    font.FontSize = 16.0f;
-    font.IndexAdvanceX.resize(0x3100);
-    for (int c = 0; c < font.IndexAdvanceX.Size; ++c) {
-        font.IndexAdvanceX[c] = static_cast<float>(widths[c % 15]) / 8.0f;
-    }
-    font.FallbackAdvanceX = static_cast<float>(widths[15]) / 8.0f;
-}
 
 // Line starts: the first is 0, each is after the one before, none past the
 // end: every byte is in exactly one visual line.
