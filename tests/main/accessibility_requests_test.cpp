@@ -8,15 +8,21 @@
 namespace hashgen {
 namespace {
 
+// A frame that drew one multi-line box, "input", over `field`.
+WidgetRecordList input_box_over(std::string& field) {
+    WidgetRecordList frame(1);
+    frame[0].kind = WidgetKind::MultilineTextBox;
+    frame[0].key = "input";
+    frame[0].field = &field;
+    return frame;
+}
+
 // A screen reader's new text enters a field as a paste does: bytes a box
 // cannot show (an unfinished sequence, NUL) become U+FFFD, valid text stays
 // byte for byte.
 TEST(AccessibilityRequests, TextFromAScreenReaderEntersTheFieldShowable) {
     std::string field = "old";
-    WidgetRecordList frame(1);
-    frame[0].kind = WidgetKind::MultilineTextBox;
-    frame[0].key = "input";
-    frame[0].field = &field;
+    const WidgetRecordList frame = input_box_over(field);
 
     AccessibilityRequests requests;
     requests.add({{accessibility::Request::Kind::SetText, "input",
@@ -55,10 +61,7 @@ TEST(AccessibilityRequests, EditsApplyInOrderEachToTheTextBefore) {
     };
     for (const Case& c : cases) {
         std::string field = "héllo";
-        WidgetRecordList frame(1);
-        frame[0].kind = WidgetKind::MultilineTextBox;
-        frame[0].key = "input";
-        frame[0].field = &field;
+        const WidgetRecordList frame = input_box_over(field);
         AccessibilityRequests requests;
         requests.add(c.edits);
         requests.apply(frame);
