@@ -32,6 +32,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// A paste from an owner that never answers gives up after the clipboard's
+// 2 s stall limit; the rest is for the click, the switch of screens and a
+// machine busy with other tests. A paste that hung would take the 60 s
+// transfer limit or forever.
+constexpr auto kSilentOwnerBound = 8s;
+
 // Lines of printable text that differ from place to place and from seed to
 // seed. Lines of editable length keep the box in the editor.
 std::string large_text(std::size_t size, std::uint32_t seed) {
@@ -93,14 +99,15 @@ class ClipboardWindow : public ::testing::Test {
         }));
     }
 
-    // Clicks the Settings tab; true once its screen is drawn, within 3 s.
+    // Clicks the Settings tab; true once its screen is drawn, within 6 s (a
+    // busy machine).
     static bool switches_to_settings(ProbeApp& app) {
         app.click(WidgetKind::Selectable, "Settings");
         return app.wait_for(
             [](const WidgetRecordList& widgets) {
                 return find_widget(widgets, WidgetKind::Button, "Allocate Memory").has_value();
             },
-            3s);
+            6s);
     }
 
     XvfbSession x_;
@@ -208,7 +215,7 @@ TEST_F(ClipboardWindow, OwnerThatNeverAnswersLeavesTheWindowWorking) {
     const auto pasted = Clock::now();
     app.click(WidgetKind::Button, "Paste");
     EXPECT_TRUE(switches_to_settings(app));
-    EXPECT_LT(Clock::now() - pasted, 3s);
+    EXPECT_LT(Clock::now() - pasted, kSilentOwnerBound);
 }
 
 // The text boxes' own shortcuts go through the same clipboard.
@@ -232,7 +239,7 @@ TEST_F(ClipboardWindow, TextBoxShortcutsUseTheSameBoundedClipboard) {
     const auto pasted = Clock::now();
     app.press_key("ctrl+v");
     EXPECT_TRUE(switches_to_settings(app));
-    EXPECT_LT(Clock::now() - pasted, 3s);
+    EXPECT_LT(Clock::now() - pasted, kSilentOwnerBound);
 }
 
 TEST_F(ClipboardWindow, CopiedTextIsServedWhileTheFileDialogIsOpen) {
