@@ -28,6 +28,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -99,6 +100,13 @@ double address_space_mib() {
     double pages = 0;
     statm >> pages;
     return pages * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// Bytes the allocator has handed out and not taken back, in MiB: what a
+// structure holds, without the freed memory the allocator keeps mapped.
+double heap_in_use_mib() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
 }
 
 struct ContextDeleter {
@@ -284,11 +292,12 @@ void ModelEdit(benchmark::State& state, Where where, Action action) {
     std::string field = model_text(static_cast<int>(state.range(0)));
     Frames frames;  // the font the layout measures with
     // What the model and the layout hold beyond the text (its index, its
-    // lines, its history, the field's slack), at their peak.
-    const double before_box = address_space_mib();
+    // lines, its history, the field's slack), at their peak, in heap bytes
+    // in use.
+    const double before_box = heap_in_use_mib();
     double beyond_text = 0;
     EditedBox box(field, state.range(1) == 1);
-    beyond_text = address_space_mib() - before_box;
+    beyond_text = heap_in_use_mib() - before_box;
     TextModel& model = box.model;
     const std::size_t at = where == Where::Start    ? 0
                            : where == Where::Middle ? field.size() / 2
@@ -335,7 +344,7 @@ void ModelEdit(benchmark::State& state, Where where, Action action) {
         total += spent;
         longest = std::max(longest, spent);
         ++edits;
-        beyond_text = std::max(beyond_text, address_space_mib() - before_box);
+        beyond_text = std::max(beyond_text, heap_in_use_mib() - before_box);
     }
     state.counters["mean_edit_cpu_ms"] = total * 1000.0 / static_cast<double>(edits);
     state.counters["longest_edit_cpu_ms"] = longest * 1000.0;
@@ -353,7 +362,7 @@ void ModelSelectAllDelete(benchmark::State& state) {
         state.PauseTiming();
         std::string field = model_text(static_cast<int>(state.range(0)));
         Frames frames;
-        const double before_box = address_space_mib();
+        const double before_box = heap_in_use_mib();
         EditedBox box(field, state.range(1) == 1);
         box.model.select_all();
         state.ResumeTiming();
@@ -362,12 +371,12 @@ void ModelSelectAllDelete(benchmark::State& state) {
         box.follow();
         delete_ms = std::max(delete_ms, (thread_cpu_seconds() - start) * 1000.0);
         // The deleted text is kept once, for Undo.
-        beyond_text = std::max(beyond_text, address_space_mib() - before_box);
+        beyond_text = std::max(beyond_text, heap_in_use_mib() - before_box);
         start = thread_cpu_seconds();
         box.model.undo();
         box.follow();
         undo_ms = std::max(undo_ms, (thread_cpu_seconds() - start) * 1000.0);
-        beyond_text = std::max(beyond_text, address_space_mib() - before_box);
+        beyond_text = std::max(beyond_text, heap_in_use_mib() - before_box);
     }
     state.counters["delete_cpu_ms"] = delete_ms;
     state.counters["undo_cpu_ms"] = undo_ms;
