@@ -78,25 +78,30 @@ TEST(TextLayout, FollowsEditsToTheLinesOfAFreshWrap) {
     FixedFont font;
     const TextMetrics metrics = font.metrics();
     for (const Case& c : cases) {
+        // Small blocks of lines and snapshots, for edits across them.
         for (const std::size_t snapshot : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
-            for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
-                for (const bool finish_first : {true, false}) {
-                    std::string field = c.text;
-                    TextModel model(field);
-                    TextLayout layout(snapshot);
-                    layout.reset(field, c.width, true);
-                    layout.follow(metrics, field, model.version(), model.changes(), piece);
-                    while (finish_first && layout.work(metrics, field, piece)) {
-                    }
-                    for (const Edit& edit : c.edits) {
-                        model.set_selection(edit.from, edit.to);
-                        model.insert(edit.with);
+            for (const std::size_t block : {std::size_t{2}, Offsets::kBlockItems}) {
+                for (const std::size_t piece :
+                     {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
+                    for (const bool finish_first : {true, false}) {
+                        std::string field = c.text;
+                        TextModel model(field);
+                        TextLayout layout(snapshot, block);
+                        layout.reset(field, c.width, true);
                         layout.follow(metrics, field, model.version(), model.changes(), piece);
-                        while (layout.work(metrics, field, piece)) {
+                        while (finish_first && layout.work(metrics, field, piece)) {
                         }
-                        EXPECT_EQ(starts_of(layout), fresh(metrics, field, c.width))
-                            << c.name << ", snapshots " << snapshot << ", pieces " << piece
-                            << ", text [" << field << "]" << finish_first;
+                        for (const Edit& edit : c.edits) {
+                            model.set_selection(edit.from, edit.to);
+                            model.insert(edit.with);
+                            layout.follow(metrics, field, model.version(), model.changes(), piece);
+                            while (layout.work(metrics, field, piece)) {
+                            }
+                            EXPECT_EQ(starts_of(layout), fresh(metrics, field, c.width))
+                                << c.name << ", snapshots " << snapshot << ", pieces " << piece
+                                << ", text [" << field << "]" << finish_first << ", block "
+                                << block;
+                        }
                     }
                 }
             }

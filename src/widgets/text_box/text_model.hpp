@@ -112,9 +112,11 @@ class TextModel {
 
     // Replaces [at, at + count) with `with`; returns the removed bytes.
     std::string replace(std::size_t at, std::size_t count, std::string_view with);
+    // The same, taking `with`'s buffer when it becomes the whole text.
+    std::string replace(std::size_t at, std::size_t count, std::string&& with);
     bool edit(EditKind kind, std::size_t from, std::size_t to, std::string_view with);
     void changed(std::size_t at, std::size_t removed, std::size_t inserted, bool whole);
-    void apply(const TextEdit& edit, bool reverse);
+    void apply(TextEdit& edit, bool reverse);
 
     std::string* field_;
     std::uint64_t version_ = 1;
