@@ -5,8 +5,11 @@
 // line index and the caret are sound (carets on cluster boundaries), and
 // the layout, once finished, has the line starts of a fresh wrap. Undoing
 // everything gives back the text as it was after the last write from outside.
-// Input: one byte for the width, one for how far the layout goes per piece,
-// one for how often it takes snapshots, 16 for character widths, then steps.
+// Input: one byte for the width, one for how far the layout goes per piece
+// (its top two bits: how many lines and snapshots a block holds, few to
+// cross block boundaries often), one for how often it takes snapshots, 16
+// for character widths, then steps. A line index of blocks of two lines
+// follows each step's change too.
 
 #include <imgui.h>
 
@@ -84,11 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float width = static_cast<float>(data[0]) / 4.0f;
     const std::size_t piece = 1 + data[1] % 64;
     const std::size_t snapshot = 1 + data[2] % 128;
+    constexpr std::size_t kBlockItems[] = {2, 3, 8, hashgen::Offsets::kBlockItems};
+    const std::size_t block_items = kBlockItems[data[1] >> 6];
     Input input(data + kHeader, size - kHeader);
 
     std::string field;
     TextModel model(field);
-    hashgen::TextLayout layout(snapshot);
+    hashgen::LineIndex small_blocks(field, 2);
+    hashgen::TextLayout layout(snapshot, block_items);
     layout.reset(field, width, true);
     std::string since_outside;        // the text after the last write from outside
     std::vector<std::string> undone;  // texts before each undo, for redo
@@ -212,6 +218,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(hashgen::is_showable_utf8(field));
         check(model.lines().starts() == hashgen::LineIndex(field).starts());
+        {
+            // The step as one edit: what lies between the common start and end.
+            std::size_t same_start = 0;
+            while (same_start < before.size() && same_start < field.size() &&
+                   before[same_start] == field[same_start]) {
+                ++same_start;
+            }
+            std::size_t same_end = 0;
+            while (same_end < before.size() - same_start && same_end < field.size() - same_start &&
+                   before[before.size() - 1 - same_end] == field[field.size() - 1 - same_end]) {
+                ++same_end;
+            }
+            const std::string_view old_text(before);
+            const std::string_view new_text(field);
+            small_blocks.edit(same_start,
+                              old_text.substr(same_start, before.size() - same_start - same_end),
+                              new_text.substr(same_start, field.size() - same_start - same_end));
+            check(small_blocks.starts() == hashgen::LineIndex(field).starts());
+            for (std::size_t at = 0; at <= field.size(); at += 1 + field.size() / 7) {
+                const std::size_t line = small_blocks.line_of(at);
+                check(small_blocks.start(line) <= at &&
+                      (line + 1 == small_blocks.count() || small_blocks.start(line + 1) > at));
+            }
+        }
         check(model.caret() <= field.size() && model.selection().anchor <= field.size());
         check(breaks.is_cluster_boundary(field, model.caret()));
         check(breaks.is_cluster_boundary(field, model.selection().anchor));

@@ -8,10 +8,14 @@
 // LongRun: "x" and 30 MB of blanks, tabs, ideographic spaces, carriage
 // returns, combining marks or zero-width spaces (one visual line of 30 MB),
 // against 30 MB of "x", in the same run.
-// ModelEdit: the text model alone (the field stays one std::string, so a
-// middle edit moves the tail): typing a character, Backspace, pasting 1 KB
-// and undoing at the start, middle and end of 50 MB, each iteration one edit,
-// in CPU time of the thread; and select all + Delete.
+// ModelEdit: the text model alone and with the layout following it (the
+// field stays one std::string, so an edit moves the tail): typing a
+// character, Backspace, Delete, pasting 1 KB and undoing at the start,
+// middle and end of 50 MB (30 MB of blanks), each iteration one edit, in
+// CPU time of the thread, with what the model and layout hold beyond the
+// text; select all + Delete, then Undo.
+// TailMove: a plain std::string gaining and losing a byte at the start of
+// 50 MB, the floor under a start-of-text edit of the model.
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
@@ -24,6 +28,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -95,6 +100,13 @@ double address_space_mib() {
     double pages = 0;
     statm >> pages;
     return pages * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// Bytes the allocator has handed out and not taken back, in MiB: what a
+// structure holds, without the freed memory the allocator keeps mapped.
+double heap_in_use_mib() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
 }
 
 struct ContextDeleter {
@@ -239,7 +251,7 @@ void WrapLayout(benchmark::State& state, Shape shape) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 enum class Where { Start, Middle, End };
-enum class Action { Type, Backspace, Paste1K, Undo };
+enum class Action { Type, Backspace, Delete, Paste1K, Undo };
 
 std::string model_text(int shape) {
     if (shape == 3) {
@@ -279,7 +291,13 @@ struct EditedBox {
 void ModelEdit(benchmark::State& state, Where where, Action action) {
     std::string field = model_text(static_cast<int>(state.range(0)));
     Frames frames;  // the font the layout measures with
+    // What the model and the layout hold beyond the text (its index, its
+    // lines, its history, the field's slack), at their peak, in heap bytes
+    // in use.
+    const double before_box = heap_in_use_mib();
+    double beyond_text = 0;
     EditedBox box(field, state.range(1) == 1);
+    beyond_text = heap_in_use_mib() - before_box;
     TextModel& model = box.model;
     const std::size_t at = where == Where::Start    ? 0
                            : where == Where::Middle ? field.size() / 2
@@ -308,6 +326,12 @@ void ModelEdit(benchmark::State& state, Where where, Action action) {
                 }
                 model.backspace();
                 break;
+            case Action::Delete:
+                if (model.caret() == model.text().size()) {
+                    model.step(TextModel::Step::Left, false);
+                }
+                model.delete_forward();
+                break;
             case Action::Paste1K:
                 model.insert(kilobyte);
                 break;
@@ -320,25 +344,62 @@ void ModelEdit(benchmark::State& state, Where where, Action action) {
         total += spent;
         longest = std::max(longest, spent);
         ++edits;
+        beyond_text = std::max(beyond_text, heap_in_use_mib() - before_box);
     }
     state.counters["mean_edit_cpu_ms"] = total * 1000.0 / static_cast<double>(edits);
     state.counters["longest_edit_cpu_ms"] = longest * 1000.0;
     state.counters["address_space_MiB"] = address_space_mib() - base;
+    state.counters["beyond_text_MiB"] = beyond_text;
 }
 
+// Select all + Delete in one frame (the layout following it), then Undo
+// in the next; range(0): the shape, range(1): 1 with the layout.
 void ModelSelectAllDelete(benchmark::State& state) {
+    double delete_ms = 0;
+    double undo_ms = 0;
+    double beyond_text = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::string field = make_text(Shape::ManyLines);
-        TextModel model(field);
-        model.select_all();
+        std::string field = model_text(static_cast<int>(state.range(0)));
+        Frames frames;
+        const double before_box = heap_in_use_mib();
+        EditedBox box(field, state.range(1) == 1);
+        box.model.select_all();
         state.ResumeTiming();
+        double start = thread_cpu_seconds();
+        box.model.erase_selection();
+        box.follow();
+        delete_ms = std::max(delete_ms, (thread_cpu_seconds() - start) * 1000.0);
+        // The deleted text is kept once, for Undo.
+        beyond_text = std::max(beyond_text, heap_in_use_mib() - before_box);
+        start = thread_cpu_seconds();
+        box.model.undo();
+        box.follow();
+        undo_ms = std::max(undo_ms, (thread_cpu_seconds() - start) * 1000.0);
+        beyond_text = std::max(beyond_text, heap_in_use_mib() - before_box);
+    }
+    state.counters["delete_cpu_ms"] = delete_ms;
+    state.counters["undo_cpu_ms"] = undo_ms;
+    state.counters["beyond_text_MiB"] = beyond_text;
+}
+BENCHMARK(ModelSelectAllDelete)
+    ->ArgNames({"shape", "layout"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void TailMove(benchmark::State& state) {
+    std::string field = make_text(Shape::ManyLines);
+    field.reserve(field.size() + 4096);
+    for (auto _ : state) {
         const double start = thread_cpu_seconds();
-        model.erase_selection();
-        state.counters["delete_cpu_ms"] = (thread_cpu_seconds() - start) * 1000.0;
+        field.insert(field.begin(), 'w');
+        field.erase(field.begin());
+        state.counters["insert_and_erase_cpu_ms"] = (thread_cpu_seconds() - start) * 1000.0;
+        benchmark::DoNotOptimize(field.data());
     }
 }
-BENCHMARK(ModelSelectAllDelete)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(TailMove)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Shapes: 0 one line, 1 many lines, 2 CJK, 3 30 MB of blanks; layout 0/1.
 #define MODEL_EDIT_CASE(name, where, action)                         \
@@ -353,7 +414,12 @@ MODEL_EDIT_CASE(type_middle, Middle, Type);
 MODEL_EDIT_CASE(type_end, End, Type);
 MODEL_EDIT_CASE(backspace_start, Start, Backspace);
 MODEL_EDIT_CASE(backspace_middle, Middle, Backspace);
+MODEL_EDIT_CASE(backspace_end, End, Backspace);
+MODEL_EDIT_CASE(delete_start, Start, Delete);
+MODEL_EDIT_CASE(delete_middle, Middle, Delete);
+MODEL_EDIT_CASE(paste_1k_start, Start, Paste1K);
 MODEL_EDIT_CASE(paste_1k_middle, Middle, Paste1K);
+MODEL_EDIT_CASE(paste_1k_end, End, Paste1K);
 MODEL_EDIT_CASE(undo_start, Start, Undo);
 MODEL_EDIT_CASE(undo_middle, Middle, Undo);
 MODEL_EDIT_CASE(undo_end, End, Undo);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -78,25 +80,30 @@ TEST(TextLayout, FollowsEditsToTheLinesOfAFreshWrap) {
     FixedFont font;
     const TextMetrics metrics = font.metrics();
     for (const Case& c : cases) {
+        // Small blocks of lines and snapshots, for edits across them.
         for (const std::size_t snapshot : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
-            for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
-                for (const bool finish_first : {true, false}) {
-                    std::string field = c.text;
-                    TextModel model(field);
-                    TextLayout layout(snapshot);
-                    layout.reset(field, c.width, true);
-                    layout.follow(metrics, field, model.version(), model.changes(), piece);
-                    while (finish_first && layout.work(metrics, field, piece)) {
-                    }
-                    for (const Edit& edit : c.edits) {
-                        model.set_selection(edit.from, edit.to);
-                        model.insert(edit.with);
+            for (const std::size_t block : {std::size_t{2}, Offsets::kBlockItems}) {
+                for (const std::size_t piece :
+                     {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
+                    for (const bool finish_first : {true, false}) {
+                        std::string field = c.text;
+                        TextModel model(field);
+                        TextLayout layout(snapshot, block);
+                        layout.reset(field, c.width, true);
                         layout.follow(metrics, field, model.version(), model.changes(), piece);
-                        while (layout.work(metrics, field, piece)) {
+                        while (finish_first && layout.work(metrics, field, piece)) {
                         }
-                        EXPECT_EQ(starts_of(layout), fresh(metrics, field, c.width))
-                            << c.name << ", snapshots " << snapshot << ", pieces " << piece
-                            << ", text [" << field << "]" << finish_first;
+                        for (const Edit& edit : c.edits) {
+                            model.set_selection(edit.from, edit.to);
+                            model.insert(edit.with);
+                            layout.follow(metrics, field, model.version(), model.changes(), piece);
+                            while (layout.work(metrics, field, piece)) {
+                            }
+                            EXPECT_EQ(starts_of(layout), fresh(metrics, field, c.width))
+                                << c.name << ", snapshots " << snapshot << ", pieces " << piece
+                                << ", text [" << field << "]" << finish_first << ", block "
+                                << block;
+                        }
                     }
                 }
             }
@@ -141,6 +148,56 @@ TEST(TextLayout, AnEditReWrapsOnlyNearIt) {
         }
         finish(layout, metrics, *text);
         EXPECT_EQ(starts_of(layout), fresh_starts);
+    }
+}
+
+// Blanks hang past a line's end, so a run of them is one line however
+// long; an edit in it changes that line's start and width but no break
+// after it. Typing and deleting in the middle of 4 MB of blanks (and
+// before them, on their line) leaves the layout exact at once.
+TEST(TextLayout, EditsInALongBlankRunReWrapOnlyNearThem) {
+    FixedFont font;
+    const TextMetrics metrics = font.metrics();
+    std::string text = "a" + std::string(std::size_t{4} << 20, ' ') + "b\nc";
+    TextModel model(text);
+    TextLayout layout;
+    layout.reset(text, 100.0f, true);
+    layout.follow(metrics, text, model.version(), model.changes());
+    finish(layout, metrics, text);
+    const std::size_t middle = text.size() / 2;
+    const std::function<void()> edits[] = {
+        [&] { model.set_caret(middle, false); },
+        [&] { model.type("y"); },
+        [&] { model.type("z"); },
+        [&] { model.insert("  "); },
+        [&] { model.backspace(); },
+        [&] {
+            model.set_caret(0, false);
+            model.type("x");
+        },
+        [&] {
+            model.set_selection(middle - 10, middle + 10);
+            model.erase_selection();
+        },
+        [&] {
+            model.set_caret(middle - 100, false);
+            model.backspace();
+        },
+    };
+    for (std::size_t step = 0; step < std::size(edits); ++step) {
+        edits[step]();
+        layout.follow(metrics, text, model.version(), model.changes());
+        EXPECT_TRUE(layout.exact()) << "step " << step;
+        EXPECT_EQ(starts_of(layout), fresh(metrics, text, 100.0f)) << "step " << step;
+        // Carets in the run are measured from a snapshot near them.
+        const std::size_t at = model.caret() + 1000;
+        TextMetrics::Units x = 0;
+        for (std::size_t i = layout.line_start(layout.line_of(at)); i < at; ++i) {
+            TextMetrics::Units advance = 0;
+            metrics.next(text.data() + i, text.data() + text.size(), advance);
+            x += advance;
+        }
+        EXPECT_EQ(layout.x_of(metrics, text, at), x) << "step " << step;
     }
 }
 

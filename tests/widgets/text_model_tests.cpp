@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,18 +154,49 @@ TEST(LineIndex, FollowsEditsAsAFreshIndexWould) {
         {"append at the end", "ab\n", 3, 0, "c\nd"},
         {"empty", "", 0, 0, ""},
     };
-    for (const Case& c : cases) {
-        LineIndex index(c.text);
-        std::string text = c.text;
-        index.edit(c.at, text.substr(c.at, c.removed), c.inserted);
-        text.replace(c.at, c.removed, c.inserted);
-        EXPECT_EQ(index.starts(), LineIndex(text).starts()) << c.name;
+    // Blocks of two lines: most edits cut or join blocks, some empty one.
+    for (const std::size_t block : {std::size_t{2}, Offsets::kBlockItems}) {
+        for (const Case& c : cases) {
+            LineIndex index(c.text, block);
+            std::string text = c.text;
+            index.edit(c.at, text.substr(c.at, c.removed), c.inserted);
+            text.replace(c.at, c.removed, c.inserted);
+            EXPECT_EQ(index.starts(), LineIndex(text).starts()) << c.name << ", block " << block;
+        }
     }
     const LineIndex index("ab\ncd\n");
     EXPECT_EQ(index.line_of(0), 0u);
     EXPECT_EQ(index.line_of(2), 0u);
     EXPECT_EQ(index.line_of(3), 1u);
     EXPECT_EQ(index.line_of(6), 2u);
+}
+
+// Many edits in a row on an index of small blocks: blocks cut, joined,
+// emptied and moved keep the starts and the lookups of a fresh index.
+TEST(LineIndex, BlocksHoldThroughManyEdits) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+        text += std::string(static_cast<std::size_t>(line % 5), 'x') + "\n";
+    }
+    LineIndex index(text, 3);
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return bound == 0 ? 0 : (seed >> 8) % bound;
+    };
+    const char* const pieces[] = {"", "a", "\n", "\n\n\n", "b\nc", "\n\n\n\n\n\n\n"};
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t at = next(text.size() + 1);
+        const std::size_t removed = std::min(next(12), text.size() - at);
+        const std::string inserted = pieces[next(std::size(pieces))];
+        index.edit(at, std::string_view(text).substr(at, removed), inserted);
+        text.replace(at, removed, inserted);
+        const LineIndex fresh(text);
+        ASSERT_EQ(index.starts(), fresh.starts()) << "step " << step;
+        for (std::size_t offset = 0; offset <= text.size(); ++offset) {
+            ASSERT_EQ(index.line_of(offset), fresh.line_of(offset)) << "step " << step;
+        }
+    }
 }
 
 // Runs keys on a model and checks the text after each, then undoes every
@@ -292,6 +325,45 @@ TEST(TextModel, SelectAllDeleteOfALargeTextUndoesWhole) {
     EXPECT_EQ(model.lines().count(), 2u);
     model.redo();
     EXPECT_EQ(field, "");
+}
+
+// A large edit keeps its bytes once, in the text or in the history: the
+// text deleted whole comes back as the same buffer, not a copy, and a
+// large paste is undone and redone to the same text.
+TEST(TextModel, LargeEditsKeepTheirBytesOnce) {
+    std::string field(std::size_t{1} << 20, 'a');
+    field[100] = '\n';
+    TextModel model(field);
+    const char* const buffer = field.data();
+    model.select_all();
+    model.erase_selection();
+    model.undo();
+    EXPECT_EQ(field.data(), buffer);
+    model.redo();
+    model.undo();
+    EXPECT_EQ(field.data(), buffer);
+    EXPECT_EQ(field.size(), std::size_t{1} << 20);
+
+    std::string paste(std::size_t{300} << 10, 'p');
+    paste[5] = '\n';
+    const std::string before = field;
+    model.set_caret(50, false);
+    model.insert(paste);
+    const std::string pasted = field;
+    for (int round = 0; round < 2; ++round) {
+        model.undo();
+        EXPECT_EQ(field, before);
+        EXPECT_EQ(model.lines().starts(), LineIndex(field).starts());
+        model.redo();
+        EXPECT_EQ(field, pasted);
+        EXPECT_EQ(model.lines().starts(), LineIndex(field).starts());
+    }
+    // Typed after it, the large paste stays a step of its own.
+    model.type("t");
+    model.undo();
+    EXPECT_EQ(field, pasted);
+    model.undo();
+    EXPECT_EQ(field, before);
 }
 
 // Writes to the field from outside the box are noticed, the text made

@@ -16,6 +16,12 @@ bool continues(const EditGroup& group, EditKind kind, const TextEdit& edit) {
         return false;
     }
     const TextEdit& last = group.edits.back();
+    const auto held = [](const TextEdit& e) {
+        return e.removed.size() == e.removed_size && e.inserted.size() == e.inserted_size;
+    };
+    if (!held(last) || !held(edit)) {
+        return false;
+    }
     switch (kind) {
         case EditKind::Typing:
             // A word typed after blanks starts a new group.
@@ -60,12 +66,17 @@ void EditHistory::record(EditKind kind, TextEdit edit, Selection before, Selecti
         TextEdit& last = group.edits.back();
         // Joined into the last edit where they meet, so a long run of typing
         // is one edit, not one per character.
+        // (Typing and deleting edit a few characters at a time: both
+        // sides are held.)
         if (kind == EditKind::Typing) {
             last.inserted += edit.inserted;
+            last.inserted_size += edit.inserted_size;
         } else if (kind == EditKind::Delete) {
             last.removed += edit.removed;
+            last.removed_size += edit.removed_size;
         } else if (edit.inserted.empty() && last.inserted.empty()) {
             last.removed.insert(0, edit.removed);
+            last.removed_size += edit.removed_size;
             last.at = edit.at;
         } else {
             group.edits.push_back(std::move(edit));
@@ -113,6 +124,10 @@ EditGroup* EditHistory::take_redo() {
     undo_.push_back(std::move(redo_.back()));
     redo_.pop_back();
     return &undo_.back();
+}
+
+void EditHistory::held_changed(std::size_t before, std::size_t after) {
+    bytes_ = bytes_ - before + after;
 }
 
 void EditHistory::trim() {

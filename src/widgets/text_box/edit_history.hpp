@@ -15,11 +15,19 @@
 
 namespace hashgen {
 
-// [at, at + removed.size()) of the text gave way to `inserted`.
+// [at, at + removed_size) of the text gave way to `inserted_size` bytes.
+// A side shorter than kHeldAlwaysBytes is kept in `removed` / `inserted`
+// always; a longer one only while it is out of the text (the removed bytes
+// until the edit is undone, the inserted bytes once it is), so that a large
+// edit (select all + Delete, a large paste) keeps its bytes once: in the
+// text or in the history.
 struct TextEdit {
+    static constexpr std::size_t kHeldAlwaysBytes = std::size_t{64} << 10;
     std::size_t at = 0;
     std::string removed;
     std::string inserted;
+    std::size_t removed_size = 0;
+    std::size_t inserted_size = 0;
 };
 
 enum class EditKind { Typing, Backspace, Delete, Other };
@@ -60,6 +68,10 @@ class EditHistory {
     // The group to undo / redo, moved to the other list.
     EditGroup* take_undo();
     EditGroup* take_redo();
+    // The group taken last now holds `after` bytes where it held `before`
+    // (undoing or redoing a large edit moves its bytes between the text and
+    // the history).
+    void held_changed(std::size_t before, std::size_t after);
 
   private:
     void trim();

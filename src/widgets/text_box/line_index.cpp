@@ -1,13 +1,13 @@
 #include "widgets/text_box/line_index.hpp"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace hashgen {
 
 namespace {
 
-void append_feeds(std::string_view text, std::size_t base, std::vector<std::size_t>& out) {
+void append_feeds(std::string_view text, std::size_t base, Offsets& out) {
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at < end) {
@@ -22,42 +22,49 @@ void append_feeds(std::string_view text, std::size_t base, std::vector<std::size
 
 }  // namespace
 
+LineIndex::LineIndex(std::size_t block_lines) : block_lines_(block_lines), starts_(block_lines) {
+    starts_.push_back(0);
+}
+
+LineIndex::LineIndex(std::string_view text, std::size_t block_lines) : LineIndex(block_lines) {
+    rebuild(text);
+}
+
 void LineIndex::rebuild(std::string_view text) {
-    starts_.assign(1, 0);
+    starts_.clear();
+    starts_.push_back(0);
     append_feeds(text, 0, starts_);
 }
 
 void LineIndex::edit(std::size_t at, std::string_view removed, std::string_view inserted) {
     // Lines starting within (at, at + removed] went with the removed bytes.
-    const auto first = std::upper_bound(starts_.begin(), starts_.end(), at);
-    const auto last = std::upper_bound(first, starts_.end(), at + removed.size());
-    std::vector<std::size_t> added;
+    const std::size_t first = starts_.partition_point([at](std::size_t s) { return s <= at; });
+    const std::size_t last = starts_.partition_point(
+        first, starts_.size(), [end = at + removed.size()](std::size_t s) { return s <= end; });
+    const auto grow =
+        static_cast<std::int64_t>(inserted.size()) - static_cast<std::int64_t>(removed.size());
+    if (last == first && inserted.find('\n') == std::string_view::npos) {
+        starts_.shift_from(first, grow);  // typing within a line: nothing cut
+        return;
+    }
+    Offsets after = starts_.split_off(last);
+    after.shift(grow);
+    starts_.truncate(first);
+    Offsets added(block_lines_);
     append_feeds(inserted, at, added);
-    const auto index = first - starts_.begin();
-    if (static_cast<std::size_t>(last - first) == added.size()) {
-        std::copy(added.begin(), added.end(), first);  // typing within a line: no move
-    } else {
-        const auto kept = starts_.erase(first, last);
-        starts_.insert(kept, added.begin(), added.end());
-    }
-    const auto after = starts_.begin() + index + static_cast<std::ptrdiff_t>(added.size());
-    if (inserted.size() >= removed.size()) {
-        const std::size_t grow = inserted.size() - removed.size();
-        for (auto line = after; line != starts_.end(); ++line) {
-            *line += grow;
-        }
-    } else {
-        const std::size_t shrink = removed.size() - inserted.size();
-        for (auto line = after; line != starts_.end(); ++line) {
-            *line -= shrink;
-        }
-    }
+    starts_.append(std::move(added));
+    starts_.append(std::move(after));
 }
 
 std::size_t LineIndex::line_of(std::size_t at) const {
-    return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) -
-                                    starts_.begin()) -
-           1;
+    return starts_.partition_point([at](std::size_t s) { return s <= at; }) - 1;
+}
+
+std::vector<std::size_t> LineIndex::starts() const {
+    std::vector<std::size_t> all;
+    all.reserve(starts_.size());
+    starts_.for_each([&](std::size_t s) { all.push_back(s); });
+    return all;
 }
 
 }  // namespace hashgen

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "widgets/text_box/glyph_run.hpp"
 #include "widgets/text_box/text_breaks.hpp"
@@ -34,76 +36,76 @@ bool TextLayout::Snapshot::same_future(const Snapshot& other, TextMetrics::Units
     if (after_blank && line_width > limit && other.line_width > limit) {
         return true;
     }
-    if (line_start != other.line_start || line_width != other.line_width) {
+    if (loose || other.loose || line_start != other.line_start || line_width != other.line_width) {
         return false;
     }
     // After blanks the word is not known yet: the next character starts it.
     return after_blank || (word_start == other.word_start && word_width == other.word_width);
 }
 
-void TextLayout::Old::keep_after(std::size_t end, std::int64_t shift) {
-    // In place: these lists hold up to a line start every few dozen bytes
-    // of a large text, and an edit comes with every keystroke.
-    std::size_t kept = 0;
-    for (std::size_t i = first_start; i < starts.size(); ++i) {
-        if (starts[i] > end) {
-            starts[kept++] = shifted(starts[i], shift);
+TextLayout::Snapshot TextLayout::SnapshotShift::operator()(Snapshot snapshot,
+                                                           std::int64_t by) const {
+    snapshot.at = shifted(snapshot.at, by);
+    snapshot.line_start = shifted(snapshot.line_start, by);
+    snapshot.word_start = shifted(snapshot.word_start, by);
+    return snapshot;
+}
+
+void TextLayout::Old::keep_after(std::size_t end, std::int64_t shift, TextMetrics::Units limit) {
+    starts.drop_front(starts.partition_point(first_start, starts.size(),
+                                             [end](std::size_t s) { return s <= end; }));
+    starts.shift(shift);
+    // A snapshot is kept when its whole line lies past the edit, or when it
+    // hangs in blanks (loose from then on: the line before it changed).
+    // Along the line holding the edit's end, those that hang come last.
+    const auto keep = [&](Snapshots& list, std::size_t first) {
+        const std::size_t after = list.partition_point(
+            first, list.size(), [end](const Snapshot& s) { return s.at <= end; });
+        const std::size_t next_line = list.partition_point(
+            after, list.size(), [end](const Snapshot& s) { return s.line_start <= end; });
+        const std::size_t hanging = list.partition_point(
+            after, next_line, [limit](const Snapshot& s) { return !s.hangs(limit); });
+        if (hanging < next_line) {
+            // Their line's start is gone or moved: those of this line (in
+            // both lists) share a key in its place, just past the edit.
+            list.change(hanging, next_line, [key = end + 1](Snapshot& s) {
+                s.loose = true;
+                s.line_start = key;
+            });
         }
-    }
-    starts.resize(kept);
-    // A snapshot is kept only when its whole line lies past the edit.
-    const auto keep = [&](std::vector<Snapshot>& list, std::size_t first) {
-        std::size_t count = 0;
-        for (std::size_t i = first; i < list.size(); ++i) {
-            if (list[i].line_start > end) {
-                Snapshot& moved = list[count++];
-                moved = list[i];
-                moved.at = shifted(moved.at, shift);
-                moved.line_start = shifted(moved.line_start, shift);
-                moved.word_start = shifted(moved.word_start, shift);
-            }
-        }
-        list.resize(count);
+        list.drop_front(hanging);
+        list.shift(shift);
     };
     keep(snapshots, first_snapshot);
     keep(passes, first_pass);
     first_start = first_snapshot = first_pass = 0;
 }
 
-void TextLayout::Old::clear_keeping_memory() {
+void TextLayout::Old::clear() {
     starts.clear();
     snapshots.clear();
     passes.clear();
     first_start = first_snapshot = first_pass = 0;
 }
 
-void TextLayout::retire_old() {
-    old_.clear_keeping_memory();
-    spare_.clear_keeping_memory();
-    // The larger lists stay spare for the next edit.
-    if (old_.starts.capacity() > spare_.starts.capacity()) {
-        std::swap(old_, spare_);
-    }
-}
-
 void TextLayout::Old::compact() {
-    starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(first_start));
-    snapshots.erase(snapshots.begin(),
-                    snapshots.begin() + static_cast<std::ptrdiff_t>(first_snapshot));
-    passes.erase(passes.begin(), passes.begin() + static_cast<std::ptrdiff_t>(first_pass));
+    starts.drop_front(first_start);
+    snapshots.drop_front(first_snapshot);
+    passes.drop_front(first_pass);
     first_start = first_snapshot = first_pass = 0;
 }
 
 void TextLayout::Old::drop_through(std::size_t at) {
-    while (first_start < starts.size() && starts[first_start] <= at) {
-        ++first_start;
-    }
-    while (first_snapshot < snapshots.size() && snapshots[first_snapshot].at <= at) {
-        ++first_snapshot;
-    }
-    while (first_pass < passes.size() && passes[first_pass].at <= at) {
-        ++first_pass;
-    }
+    first_start =
+        starts.partition_point(first_start, starts.size(), [at](std::size_t s) { return s <= at; });
+    const auto through = [at](const Snapshot& s) { return s.at <= at; };
+    first_snapshot = snapshots.partition_point(first_snapshot, snapshots.size(), through);
+    first_pass = passes.partition_point(first_pass, passes.size(), through);
+}
+
+TextMetrics::Units TextLayout::limit() const {
+    return width_ <= 0.0f ? 0
+                          : static_cast<TextMetrics::Units>(width_ * TextMetrics::kUnitsPerPixel);
 }
 
 TextLayout::Snapshot TextLayout::state() const {
@@ -119,6 +121,7 @@ TextLayout::Snapshot TextLayout::state() const {
 
 void TextLayout::set_state(const Snapshot& snapshot) {
     pass_state_known_ = true;
+    progress_.line_starts.assign(1, lines_.back());
     progress_.at = snapshot.at;
     progress_.word_start = snapshot.word_start;
     progress_.line_width = snapshot.line_width;
@@ -126,10 +129,21 @@ void TextLayout::set_state(const Snapshot& snapshot) {
     progress_.after_blank = snapshot.after_blank;
 }
 
+void TextLayout::take_lines() {
+    std::vector<std::size_t>& found = progress_.line_starts;
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        lines_.push_back(found[i]);
+    }
+    found.erase(found.begin(), found.end() - 1);
+}
+
 void TextLayout::start_anew(std::size_t text_size) {
     progress_ = WrapProgress{};
+    lines_.clear();
+    lines_.push_back(0);
     pass_state_known_ = true;
-    snapshots_.assign(1, state());
+    snapshots_.clear();
+    snapshots_.push_back(state());
     next_snapshot_ = snapshot_bytes_;
     must_reach_ = 0;
     old_.clear();
@@ -172,57 +186,59 @@ void TextLayout::edit(std::size_t at, std::size_t removed, std::size_t inserted)
     const std::size_t new_end = at + inserted;
     const auto shift = static_cast<std::int64_t>(inserted) - static_cast<std::int64_t>(removed);
     text_size_ = shifted(text_size_, shift);
-    old_.keep_after(old_end, shift);
+    old_.keep_after(old_end, shift, limit());
     if (at < progress_.at || !pass_state_known_) {
         // The pass went past the edit: what it laid out after the edit
         // joins the old layout, in front, its state ending that stretch;
-        // the pass goes back to its last snapshot before the edit.
-        // Built in spare lists kept from edit to edit: no new memory.
-        Old& front = spare_;
-        front.clear_keeping_memory();
-        const std::vector<std::size_t>& laid = progress_.line_starts;
-        front.starts.assign(std::upper_bound(laid.begin(), laid.end(), old_end), laid.end());
-        // Snapshots are in order of place, so of line start too.
-        front.snapshots.assign(
-            std::partition_point(snapshots_.begin(), snapshots_.end(),
-                                 [&](const Snapshot& s) { return s.line_start <= old_end; }),
-            snapshots_.end());
+        // the pass goes back to its last snapshot before the edit. Lists
+        // are cut and joined by blocks, not copied.
+        Old front(block_items_);
+        front.starts = lines_.split_off(
+            lines_.partition_point([old_end](std::size_t s) { return s <= old_end; }));
+        front.snapshots = snapshots_.split_off(
+            snapshots_.partition_point([old_end](const Snapshot& s) { return s.at <= old_end; }));
         if (!done_) {
             front.passes.push_back(state());
         }
-        front.keep_after(old_end, shift);
+        front.keep_after(old_end, shift, limit());
         // The old layout the pass had gone into is behind it: left there,
         // its lines would mix with those the pass laid out.
         const std::size_t passed = progress_.at > old_end ? shifted(progress_.at, shift) : new_end;
         old_.drop_through(passed);
+        old_.compact();
         // So do old snapshots whose line began before the pass's line: the
-        // lines they would take over would mix with the pass's.
+        // lines they would take over would mix with the pass's. (Rare: an
+        // edit while a long re-wrap is under way.)
         if (!front.passes.empty()) {
             const std::size_t line = front.passes.back().line_start;
-            const auto before_line = [line](const Snapshot& s) { return s.line_start < line; };
-            old_.compact();
-            std::erase_if(old_.snapshots, before_line);
-            std::erase_if(old_.passes, before_line);
+            const auto without = [&](Snapshots& list) {
+                Snapshots kept(block_items_);
+                list.for_each([&](const Snapshot& s) {
+                    if (!s.loose && s.line_start >= line) {
+                        kept.push_back(s);
+                    }
+                });
+                list = std::move(kept);
+            };
+            without(old_.snapshots);
+            without(old_.passes);
         }
-        const auto rest = [](const auto& list, std::size_t first) {
-            return list.cbegin() + static_cast<std::ptrdiff_t>(first);
-        };
-        front.starts.insert(front.starts.end(), rest(old_.starts, old_.first_start),
-                            old_.starts.cend());
-        front.snapshots.insert(front.snapshots.end(), rest(old_.snapshots, old_.first_snapshot),
-                               old_.snapshots.cend());
-        front.passes.insert(front.passes.end(), rest(old_.passes, old_.first_pass),
-                            old_.passes.cend());
-        std::swap(old_, spare_);
+        front.starts.append(std::move(old_.starts));
+        front.snapshots.append(std::move(old_.snapshots));
+        front.passes.append(std::move(old_.passes));
+        old_ = std::move(front);
 
-        const auto restart =
-            std::upper_bound(snapshots_.begin(), snapshots_.end(), at,
-                             [](std::size_t offset, const Snapshot& s) { return offset < s.at; }) -
-            1;
-        const Snapshot from = *restart;
-        snapshots_.erase(restart + 1, snapshots_.end());
-        std::vector<std::size_t>& starts = progress_.line_starts;
-        starts.erase(std::upper_bound(starts.begin(), starts.end(), from.line_start), starts.end());
+        // The last snapshot before the edit that is not loose (the first,
+        // at 0, never is).
+        std::size_t restart =
+            snapshots_.partition_point([at](const Snapshot& s) { return s.at <= at; }) - 1;
+        while (restart > 0 && snapshots_[restart].loose) {
+            --restart;
+        }
+        const Snapshot from = snapshots_[restart];
+        snapshots_.truncate(restart + 1);
+        lines_.truncate(
+            lines_.partition_point([line = from.line_start](std::size_t s) { return s <= line; }));
         set_state(from);
         next_snapshot_ = from.at + snapshot_bytes_;
         must_reach_ = new_end;
@@ -258,17 +274,13 @@ void TextLayout::after_piece() {
     }
     // A line starting where the pass stands is not laid out until the pass
     // reads its first character: old starts go once the pass has its own.
-    while (old_.first_start < old_.starts.size() &&
-           old_.starts[old_.first_start] <= now.line_start) {
-        ++old_.first_start;
-    }
-    while (old_.first_snapshot < old_.snapshots.size() &&
-           old_.snapshots[old_.first_snapshot].at < now.at) {
-        ++old_.first_snapshot;
-    }
-    while (old_.first_pass < old_.passes.size() && old_.passes[old_.first_pass].at < now.at) {
-        ++old_.first_pass;
-    }
+    old_.first_start =
+        old_.starts.partition_point(old_.first_start, old_.starts.size(),
+                                    [line = now.line_start](std::size_t s) { return s <= line; });
+    const auto behind = [at = now.at](const Snapshot& s) { return s.at < at; };
+    old_.first_snapshot =
+        old_.snapshots.partition_point(old_.first_snapshot, old_.snapshots.size(), behind);
+    old_.first_pass = old_.passes.partition_point(old_.first_pass, old_.passes.size(), behind);
 }
 
 bool TextLayout::meet_old() {
@@ -276,70 +288,91 @@ bool TextLayout::meet_old() {
     if (now.at < must_reach_) {
         return false;
     }
-    const TextMetrics::Units limit =
-        width_ <= 0.0f ? 0 : static_cast<TextMetrics::Units>(width_ * TextMetrics::kUnitsPerPixel);
-    const Snapshot* met = nullptr;
+    const TextMetrics::Units width_limit = limit();
+    std::optional<Snapshot> met;
     if (old_.first_snapshot < old_.snapshots.size() &&
-        old_.snapshots[old_.first_snapshot].same_future(now, limit)) {
-        met = &old_.snapshots[old_.first_snapshot];
+        old_.snapshots[old_.first_snapshot].same_future(now, width_limit)) {
+        met = old_.snapshots[old_.first_snapshot];
     } else if (old_.first_pass < old_.passes.size() &&
-               old_.passes[old_.first_pass].same_future(now, limit)) {
-        met = &old_.passes[old_.first_pass];
+               old_.passes[old_.first_pass].same_future(now, width_limit)) {
+        met = old_.passes[old_.first_pass];
     }
-    if (met == nullptr) {
+    if (!met) {
         return false;
     }
     // The rest of this stretch of the old layout holds: take it up to where
     // its pass stopped (or to the end of the text). Where the old line
     // began elsewhere (blanks hanging past the edge in both), its places
     // after `met` on that line are measured from this pass's line start.
-    const Snapshot* end =
-        old_.first_pass < old_.passes.size() ? &old_.passes[old_.first_pass] : nullptr;
+    std::optional<Snapshot> end;
+    if (old_.first_pass < old_.passes.size()) {
+        end = old_.passes[old_.first_pass];
+    }
     const std::size_t old_line = met->line_start;
     const auto width_shift =
         static_cast<std::int64_t>(now.line_width) - static_cast<std::int64_t>(met->line_width);
-    const auto on_this_line = [&](Snapshot s) {
-        if (s.line_start == old_line) {
+    const auto on_met_line = [&](const Snapshot& s) {
+        return s.loose == met->loose && s.line_start == old_line;
+    };
+    if (end && end->loose && !on_met_line(*end)) {
+        return false;  // where that stretch ends, the pass's state is not known
+    }
+    const auto on_this_line = [&](Snapshot& s) {
+        if (on_met_line(s)) {
             s.line_start = now.line_start;
             s.line_width = static_cast<TextMetrics::Units>(static_cast<std::int64_t>(s.line_width) +
                                                            width_shift);
+            s.loose = false;
         }
-        return s;
     };
-    std::vector<std::size_t>& starts = progress_.line_starts;
-    const auto first = old_.starts.cbegin() + static_cast<std::ptrdiff_t>(old_.first_start);
-    const auto from =
-        std::upper_bound(first, old_.starts.cend(), std::max(now.line_start, old_line));
-    const auto to = end == nullptr ? old_.starts.cend()
-                                   : std::upper_bound(from, old_.starts.cend(), end->line_start);
-    starts.insert(starts.end(), from, to);
-    for (std::size_t i = old_.first_snapshot; i < old_.snapshots.size(); ++i) {
-        const Snapshot& snapshot = old_.snapshots[i];
-        if (end != nullptr && snapshot.at > end->at) {
-            break;
-        }
-        if (snapshot.at > now.at) {
-            snapshots_.push_back(on_this_line(snapshot));
-        }
-    }
-    if (end == nullptr) {
-        retire_old();
+    // The old lines after this one, to the end of the stretch, move over
+    // (after a loose one: those from its place on, as it hangs).
+    const std::size_t from =
+        met->loose
+            ? old_.starts.partition_point(old_.first_start, old_.starts.size(),
+                                          [at = now.at](std::size_t s) { return s < at; })
+            : old_.starts.partition_point(
+                  old_.first_start, old_.starts.size(),
+                  [line = std::max(now.line_start, old_line)](std::size_t s) { return s <= line; });
+    const std::size_t to = end ? old_.starts.partition_point(
+                                     from, old_.starts.size(),
+                                     [line = end->line_start](std::size_t s) { return s <= line; })
+                               : old_.starts.size();
+    old_.starts.drop_front(from);
+    Offsets rest_starts = old_.starts.split_off(to - from);
+    lines_.append(std::move(old_.starts));
+    old_.starts = std::move(rest_starts);
+    old_.first_start = 0;
+    // So do its snapshots past this place.
+    const std::size_t first =
+        old_.snapshots.partition_point(old_.first_snapshot, old_.snapshots.size(),
+                                       [at = now.at](const Snapshot& s) { return s.at <= at; });
+    const std::size_t last = end ? old_.snapshots.partition_point(
+                                       first, old_.snapshots.size(),
+                                       [at = end->at](const Snapshot& s) { return s.at <= at; })
+                                 : old_.snapshots.size();
+    old_.snapshots.drop_front(first);
+    Snapshots rest_snapshots = old_.snapshots.split_off(last - first);
+    const std::size_t on_line = old_.snapshots.partition_point(on_met_line);
+    old_.snapshots.change(0, on_line, on_this_line);
+    snapshots_.append(std::move(old_.snapshots));
+    old_.snapshots = std::move(rest_snapshots);
+    old_.first_snapshot = 0;
+    if (!end) {
+        old_.clear();
         // Done, but the pass's state at the end is not known: an edit
         // there restarts it from a snapshot.
+        progress_.line_starts.assign(1, lines_.back());
         progress_.at = text_size_;
         pass_state_known_ = false;
         done_ = true;
         return true;
     }
-    const Snapshot stop = on_this_line(*end);
+    Snapshot stop = *end;
+    on_this_line(stop);
     set_state(stop);
     next_snapshot_ = stop.at + std::min(snapshot_bytes_, kSnapshotRetryBytes);
     ++old_.first_pass;
-    // The stretch is taken, its last snapshot (where its pass stopped) too.
-    while (old_.first_snapshot < old_.snapshots.size() &&
-           old_.snapshots[old_.first_snapshot].at <= stop.at) {
-        ++old_.first_snapshot;
-    }
     after_piece();
     return true;
 }
@@ -359,35 +392,34 @@ bool TextLayout::work(const TextMetrics& metrics, std::string_view text, std::si
         }
         const std::size_t stop = std::max(next_stop(budget_end), progress_.at + 1);
         continue_wrap(metrics, text, width_, progress_, stop - progress_.at, kAllLines);
+        take_lines();
         after_piece();
     }
     if (progress_.at >= text.size()) {
         done_ = true;
-        retire_old();
+        old_.clear();
     }
     return !done_;
 }
 
 std::size_t TextLayout::line_count() const {
-    return progress_.line_starts.size() + (old_.starts.size() - old_.first_start);
+    return lines_.size() + (old_.starts.size() - old_.first_start);
 }
 
 std::size_t TextLayout::line_start(std::size_t line) const {
-    const std::vector<std::size_t>& starts = progress_.line_starts;
-    return line < starts.size() ? starts[line]
-                                : old_.starts[old_.first_start + (line - starts.size())];
+    return line < lines_.size() ? lines_[line]
+                                : old_.starts[old_.first_start + (line - lines_.size())];
 }
 
 std::size_t TextLayout::line_of(std::size_t at) const {
-    const std::vector<std::size_t>& starts = progress_.line_starts;
+    const auto through = [at](std::size_t s) { return s <= at; };
     if (old_.first_start < old_.starts.size() && at >= old_.starts[old_.first_start]) {
-        const auto first = old_.starts.begin() + static_cast<std::ptrdiff_t>(old_.first_start);
-        return starts.size() +
-               static_cast<std::size_t>(std::upper_bound(first, old_.starts.end(), at) - first) - 1;
+        return lines_.size() +
+               (old_.starts.partition_point(old_.first_start, old_.starts.size(), through) -
+                old_.first_start) -
+               1;
     }
-    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) -
-                                    starts.begin()) -
-           1;
+    return lines_.partition_point(through) - 1;
 }
 
 std::size_t TextLayout::covered() const {
@@ -408,13 +440,12 @@ TextMetrics::Units TextLayout::x_of(const TextMetrics& metrics, std::string_view
     std::size_t from = start;
     TextMetrics::Units x = 0;
     // The nearest snapshot in this line before `at`, laid out or old.
-    const auto nearest = [&](const std::vector<Snapshot>& list, std::size_t first) {
-        const auto found =
-            std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(), at,
-                             [](std::size_t offset, const Snapshot& s) { return offset < s.at; });
-        if (found != list.begin() + static_cast<std::ptrdiff_t>(first)) {
-            const Snapshot& s = *(found - 1);
-            if (s.line_start == start && s.at > from) {
+    const auto nearest = [&](const Snapshots& list, std::size_t first) {
+        const std::size_t found = list.partition_point(
+            first, list.size(), [at](const Snapshot& s) { return s.at <= at; });
+        if (found > first) {
+            const Snapshot s = list[found - 1];
+            if (!s.loose && s.line_start == start && s.at > from) {
                 from = s.at;
                 x = s.line_width;
             }
@@ -455,21 +486,22 @@ TextLayout::Place TextLayout::seek(const TextMetrics& metrics, std::string_view 
     const TextMetrics::Units target = TextMetrics::units(std::max(0.0f, x));
     Place place{start, 0};
     // Snapshots of this line are in order of place and of width.
-    const auto nearest = [&](const std::vector<Snapshot>& list, std::size_t first) {
-        auto from =
-            std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(), start,
-                             [](const Snapshot& s, std::size_t offset) { return s.at < offset; });
-        const auto to =
-            std::upper_bound(from, list.end(), end,
-                             [](std::size_t offset, const Snapshot& s) { return offset < s.at; });
-        while (from != to && from->line_start != start) {
+    const auto nearest = [&](const Snapshots& list, std::size_t first) {
+        std::size_t from = list.partition_point(
+            first, list.size(), [start](const Snapshot& s) { return s.at < start; });
+        const std::size_t to = list.partition_point(
+            from, list.size(), [end](const Snapshot& s) { return s.at <= end; });
+        while (from != to && list[from].line_start != start) {
             ++from;
         }
-        const auto past = std::partition_point(from, to, [&](const Snapshot& s) {
-            return s.line_start == start && s.line_width <= target;
+        const std::size_t past = list.partition_point(from, to, [&](const Snapshot& s) {
+            return !s.loose && s.line_start == start && s.line_width <= target;
         });
-        if (past != from && (past - 1)->at > place.offset) {
-            place = {(past - 1)->at, (past - 1)->line_width};
+        if (past != from) {
+            const Snapshot s = list[past - 1];
+            if (s.at > place.offset) {
+                place = {s.at, s.line_width};
+            }
         }
     };
     nearest(snapshots_, 0);

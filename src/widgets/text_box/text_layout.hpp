@@ -11,6 +11,8 @@
 // soon as the pass, past the edit, is in the same state at the same place
 // (shifted by the edit's length) as before: from there on the old lines
 // hold. Typing in a paragraph re-wraps a few kilobytes, never the text.
+// Lines and snapshots are kept in blocks (shifted_blocks.hpp), so an edit
+// moves those after it at a cost per block, not per line.
 //
 // Where the pass does not meet the old state soon (a 30 MB line whose
 // breaks all moved by one character), it goes on a piece at a time:
@@ -24,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "widgets/text_box/shifted_blocks.hpp"
 #include "widgets/text_box/text_wrap.hpp"
 
 namespace hashgen {
@@ -38,9 +41,17 @@ class TextLayout {
     // rest to work().
     static constexpr std::size_t kEditBytes = std::size_t{64} << 10;
 
-    // Snapshots every `snapshot_bytes` (tests take them often).
-    explicit TextLayout(std::size_t snapshot_bytes = kSnapshotBytes)
-        : snapshot_bytes_(snapshot_bytes) {}
+    // Snapshots every `snapshot_bytes`; lines and snapshots kept in blocks
+    // of `block_items` (tests take both small).
+    explicit TextLayout(std::size_t snapshot_bytes = kSnapshotBytes,
+                        std::size_t block_items = Offsets::kBlockItems)
+        : snapshot_bytes_(snapshot_bytes),
+          block_items_(block_items),
+          lines_(block_items),
+          snapshots_(block_items),
+          old_(block_items) {
+        lines_.push_back(0);
+    }
 
     // `width` in pixels; `wrap` false: lines end only at line feeds (a
     // one-line box).
@@ -111,33 +122,47 @@ class TextLayout {
         TextMetrics::Units line_width = 0;
         TextMetrics::Units word_width = 0;
         bool after_blank = false;
+        // Kept through an edit earlier on its line because the pass hangs
+        // in blanks there (the next character that is not a blank starts a
+        // line, whatever came before): its place and that it hangs hold;
+        // its width is from the line's start before the edit, and its
+        // line_start a key shared by those kept on that line.
+        bool loose = false;
+        bool hangs(TextMetrics::Units limit) const { return after_blank && line_width > limit; }
         // Whether the pass goes on from both alike (the same lines follow).
         bool same_future(const Snapshot& other, TextMetrics::Units limit) const;
     };
+    struct SnapshotShift {
+        Snapshot operator()(Snapshot snapshot, std::int64_t by) const;
+    };
+    using Snapshots = ShiftedBlocks<Snapshot, SnapshotShift>;
     // The old layout after the last edits, in offsets of the current text:
     // line starts and snapshots, in stretches each ending where an old
     // pass stopped (`passes`) or at the end of the text.
     struct Old {
-        std::vector<std::size_t> starts;
-        std::vector<Snapshot> snapshots;
-        std::vector<Snapshot> passes;
+        explicit Old(std::size_t block_items)
+            : starts(block_items), snapshots(block_items), passes(block_items) {}
+        Offsets starts;
+        Snapshots snapshots;
+        Snapshots passes;
         std::size_t first_start = 0;  // entries before these are behind the pass
         std::size_t first_snapshot = 0;
         std::size_t first_pass = 0;
-        void clear() { *this = Old{}; }
-        void clear_keeping_memory();
+        void clear();
         // Keeps what lies past `end` (an edit's end) and moves it by `shift`.
-        void keep_after(std::size_t end, std::int64_t shift);
+        void keep_after(std::size_t end, std::int64_t shift, TextMetrics::Units limit);
         // Drops the entries behind the pass.
         void compact();
         // Passes over everything up to and including `at`.
         void drop_through(std::size_t at);
     };
 
+    TextMetrics::Units limit() const;
     Snapshot state() const;
     void set_state(const Snapshot& snapshot);
+    // Moves the lines the last piece of the pass found into lines_.
+    void take_lines();
     void start_anew(std::size_t text_size);
-    void retire_old();  // the old layout is all taken over or passed
     void edit(std::size_t at, std::size_t removed, std::size_t inserted);
     // Where the pass stops next: the next place it takes a snapshot or may
     // meet the old layout.
@@ -147,20 +172,22 @@ class TextLayout {
     bool meet_old();
 
     std::size_t snapshot_bytes_;
+    std::size_t block_items_;
     float width_ = 0.0f;  // the wrapping width (huge for a one-line box)
     std::uint64_t version_ = 0;
     std::size_t text_size_ = 0;
     bool done_ = true;
-    // The pass: its line starts (exact) and its state.
+    // The pass: its line starts (exact) and its state. progress_ holds only
+    // the line it is on between pieces; lines_ all it laid out.
     WrapProgress progress_;
+    Offsets lines_;
     bool pass_state_known_ = true;  // false once done by taking over old lines
-    std::vector<Snapshot> snapshots_;
+    Snapshots snapshots_;
     std::size_t next_snapshot_ = 0;  // try to take one when the pass reaches here
     // Where the pass must have gone before it may meet the old layout: past
     // the last edit.
     std::size_t must_reach_ = 0;
     Old old_;
-    Old spare_;  // the lists of the layout before old_, kept for their memory
 };
 
 }  // namespace hashgen

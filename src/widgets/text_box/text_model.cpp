@@ -182,6 +182,16 @@ std::string TextModel::replace(std::size_t at, std::size_t count, std::string_vi
     return removed;
 }
 
+std::string TextModel::replace(std::size_t at, std::size_t count, std::string&& with) {
+    std::string& text = *field_;
+    if (at == 0 && count == text.size()) {
+        std::string removed = std::move(text);
+        text = std::move(with);
+        return removed;
+    }
+    return replace(at, count, std::string_view(with));
+}
+
 bool TextModel::edit(EditKind kind, std::size_t from, std::size_t to, std::string_view with) {
     if (from == to && with.empty()) {
         return false;
@@ -190,7 +200,11 @@ bool TextModel::edit(EditKind kind, std::size_t from, std::size_t to, std::strin
     TextEdit record;
     record.at = from;
     record.removed = replace(from, to - from, with);
-    record.inserted = std::string(with);
+    record.removed_size = record.removed.size();
+    record.inserted_size = with.size();
+    if (with.size() < TextEdit::kHeldAlwaysBytes) {
+        record.inserted = std::string(with);
+    }
     lines_.edit(from, record.removed, with);
     // What was typed may join what follows into one cluster (e before a
     // combining mark, CR before LF): the caret goes after the cluster.
@@ -256,12 +270,25 @@ bool TextModel::delete_word_forward() {
     return edit(EditKind::Other, selection_.caret, end, {});
 }
 
-void TextModel::apply(const TextEdit& edit, bool reverse) {
-    const std::string& remove = reverse ? edit.inserted : edit.removed;
-    const std::string& put = reverse ? edit.removed : edit.inserted;
-    replace(edit.at, remove.size(), put);
-    lines_.edit(edit.at, remove, put);
-    changed(edit.at, remove.size(), put.size(), false);
+void TextModel::apply(TextEdit& edit, bool reverse) {
+    // `put` goes into the text, `out` leaves it: a large side is held by
+    // the history only while it is out of the text.
+    std::string& put = reverse ? edit.removed : edit.inserted;
+    std::string& out = reverse ? edit.inserted : edit.removed;
+    const std::size_t out_size = reverse ? edit.inserted_size : edit.removed_size;
+    const std::size_t put_size = put.size();
+    const bool release = put_size >= TextEdit::kHeldAlwaysBytes;
+    std::string taken = release ? replace(edit.at, out_size, std::move(put))
+                                : replace(edit.at, out_size, std::string_view(put));
+    const std::string_view in_text(field_->data() + edit.at, put_size);
+    lines_.edit(edit.at, taken, in_text);
+    if (release) {
+        std::string().swap(put);
+    }
+    if (out.size() != out_size) {
+        out = std::move(taken);
+    }
+    changed(edit.at, out_size, put_size, false);
 }
 
 bool TextModel::undo() {
@@ -269,9 +296,11 @@ bool TextModel::undo() {
     if (group == nullptr) {
         return false;
     }
+    const std::size_t held = group->bytes();
     for (auto edit = group->edits.rbegin(); edit != group->edits.rend(); ++edit) {
         apply(*edit, true);
     }
+    history_.held_changed(held, group->bytes());
     selection_ = group->before;
     take_stamp();
     return true;
@@ -282,9 +311,11 @@ bool TextModel::redo() {
     if (group == nullptr) {
         return false;
     }
-    for (const TextEdit& edit : group->edits) {
+    const std::size_t held = group->bytes();
+    for (TextEdit& edit : group->edits) {
         apply(edit, false);
     }
+    history_.held_changed(held, group->bytes());
     selection_ = group->after;
     take_stamp();
     return true;

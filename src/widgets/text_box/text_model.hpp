@@ -20,9 +20,12 @@
 // its size, its ends and the bytes at the caret would go unseen; no writer
 // does that, and one that might calls replaced_from_outside().
 //
-// Edits keep the field one contiguous std::string. A middle edit moves the
-// tail (measured: bench/text/text_box_bench, TailMove); growth is by a
-// bounded slack, not doubling, so the field stays near its text's size.
+// Edits keep the field one contiguous std::string, which every reader of
+// the field takes as it is. An edit moves the tail: at the start of 50 MB
+// that is 3 to 5 ms on a two-core machine (bench/text/text_box_bench,
+// TailMove), nearly all an edit there costs; the index and the layout add
+// a cost per block, not per line. Growth is by a bounded slack, not
+// doubling, so the field stays near its text's size.
 
 #include <array>
 #include <cstddef>
@@ -112,9 +115,11 @@ class TextModel {
 
     // Replaces [at, at + count) with `with`; returns the removed bytes.
     std::string replace(std::size_t at, std::size_t count, std::string_view with);
+    // The same, taking `with`'s buffer when it becomes the whole text.
+    std::string replace(std::size_t at, std::size_t count, std::string&& with);
     bool edit(EditKind kind, std::size_t from, std::size_t to, std::string_view with);
     void changed(std::size_t at, std::size_t removed, std::size_t inserted, bool whole);
-    void apply(const TextEdit& edit, bool reverse);
+    void apply(TextEdit& edit, bool reverse);
 
     std::string* field_;
     std::uint64_t version_ = 1;
