@@ -16,6 +16,7 @@ packages=(
     fonts-wqy-microhei  # a small CJK font: glyphs from the system's fonts
     fonts-inter-variable  # a variable font: its named instances
     fonts-noto-color-emoji  # a colour (CBDT) font: the colour glyph probe
+    tesseract-ocr tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-hin tesseract-ocr-tha  # shaped labels read back
     at-spi2-core dbus python3-pyatspi orca  # accessibility tests: bus, client, screen reader
     libxtst-dev x11-xkb-utils  # their key taps in a second keyboard layout
     clang libfuzzer-14-dev libclang-rt-14-dev  # fuzz targets (scripts/fuzz.sh)
