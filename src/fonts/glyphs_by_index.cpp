@@ -10,9 +10,13 @@ namespace hashgen {
 
 namespace {
 
-// A transparent pixel around each glyph: the renderer filters the texture
-// linearly, and a glyph placed between pixels would pick up its neighbour's.
-constexpr int kBorder = 1;
+// Transparent pixels around each glyph in the atlas. A glyph is drawn between
+// pixels (where the shaper put it) and the renderer filters the texture
+// linearly: the quad covers the glyph and one pixel around it, so that its
+// edge, filtered, reads only this glyph's own clear pixels, never its
+// neighbour's in the atlas.
+constexpr int kBorder = 2;
+constexpr int kDrawnBorder = 1;
 
 // Larger than any glyph of a label's size; a face that claims more is not
 // drawn from (its outlines would take the atlas).
@@ -71,15 +75,19 @@ void GlyphsByIndex::draw_line(ImDrawList& draw, ImVec2 origin, std::span<const P
         if (rect == nullptr || !rect->IsPacked()) {
             continue;
         }
-        ImVec2 uv_min;
-        ImVec2 uv_max;
-        atlas_.CalcCustomRectUV(rect, &uv_min, &uv_max);
+        const int inset = kBorder - kDrawnBorder;
+        const ImVec2 texel = atlas_.TexUvScale;
+        const ImVec2 uv_min(static_cast<float>(rect->X + inset) * texel.x,
+                            static_cast<float>(rect->Y + inset) * texel.y);
+        const ImVec2 uv_max(static_cast<float>(rect->X + rect->Width - inset) * texel.x,
+                            static_cast<float>(rect->Y + rect->Height - inset) * texel.y);
         // Across, the pen stays where the shaper put it (joined letters meet
         // exactly); down, whole pixels keep the strokes sharp.
-        const ImVec2 min(origin.x + placed.x + static_cast<float>(glyph.left - kBorder),
-                         baseline - std::round(placed.y) + static_cast<float>(glyph.top - kBorder));
-        const ImVec2 max(min.x + static_cast<float>(rect->Width),
-                         min.y + static_cast<float>(rect->Height));
+        const ImVec2 min(
+            origin.x + placed.x + static_cast<float>(glyph.left - kDrawnBorder),
+            baseline - std::round(placed.y) + static_cast<float>(glyph.top - kDrawnBorder));
+        const ImVec2 max(min.x + static_cast<float>(glyph.width + 2 * kDrawnBorder),
+                         min.y + static_cast<float>(glyph.height + 2 * kDrawnBorder));
         draw.AddImage(atlas_.TexID, min, max, uv_min, uv_max, colour);
     }
 }
