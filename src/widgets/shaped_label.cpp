@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unicode/uchar.h>
 
 #include <cstdint>
 
@@ -9,13 +10,37 @@ namespace hashgen {
 
 namespace {
 
-// Characters drawn right one at a time whatever comes around them: below the
-// combining marks (U+0300), punctuation without the format controls, the
-// symbol blocks without the marks that combine with symbols, and the
-// replacement character.
-bool stands_alone(unsigned int c) {
-    return c < 0x0300 || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
-           (c >= 0x2070 && c <= 0x20CF) || (c >= 0x2100 && c <= 0x2BFF) || c == 0xFFFD;
+// What one glyph per character, left to right, draws wrong: a mark that sits
+// on or joins the letter before it (the vowel signs and viramas of Indic and
+// Thai script), a format character (joiners, bidi marks), a letter written
+// right to left (Arabic is also joined), and the controls that embed,
+// override or isolate a direction.
+bool needs_shaper(unsigned int c) {
+    switch (u_charType(static_cast<UChar32>(c))) {
+        case U_NON_SPACING_MARK:
+        case U_ENCLOSING_MARK:
+        case U_COMBINING_SPACING_MARK:
+        case U_FORMAT_CHAR:
+            return true;
+        default:
+            break;
+    }
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_LEFT_TO_RIGHT_EMBEDDING:
+        case U_LEFT_TO_RIGHT_OVERRIDE:
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+        case U_POP_DIRECTIONAL_FORMAT:
+        case U_POP_DIRECTIONAL_ISOLATE:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -31,7 +56,8 @@ bool needs_shaping(std::string_view text) {
         unsigned int c = 0;
         const int length = ImTextCharFromUtf8(&c, at, end);
         at += length > 0 ? length : 1;
-        if (!stands_alone(c)) {
+        // Below the combining marks nothing joins or runs right to left.
+        if (c >= 0x0300 && needs_shaper(c)) {
             return true;
         }
     }
