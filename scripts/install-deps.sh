@@ -9,6 +9,7 @@ packages=(
     libssl-dev libgcrypt20-dev libisal-dev libsodium-dev libicu-dev libfontconfig-dev
     libatk1.0-dev libatk-bridge2.0-dev  # the accessibility tree and its bridge
     libharfbuzz-dev  # shaping (src/shaping)
+    libfreetype-dev  # colour emoji bitmaps (src/fonts)
     fonts-dejavu-core fonts-noto-core
     # tests
     libgtest-dev libgmock-dev xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick
@@ -23,7 +24,7 @@ packages=(
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine
     zlib1g-dev libdeflate-dev libb2-dev python3
-    libraqm-dev libfreetype-dev  # the shaping engine's peer (bench/text/shaping_engine_bench)
+    libraqm-dev  # the shaping engine's peer (bench/text/shaping_engine_bench)
     # packaging (packaging/check-deb.sh; desktop-file-validate also in the tests)
     desktop-file-utils debootstrap
 )

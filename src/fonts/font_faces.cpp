@@ -10,22 +10,38 @@ FontFaces::FontFaces() {
     }
 }
 
+std::optional<FaceId> FontFaces::open(const FontFace& found, bool colour) {
+    const auto key = std::make_pair(found.file.string(), found.index);
+    if (const auto known = system_ids_.find(key); known != system_ids_.end()) {
+        return known->second;
+    }
+    std::unique_ptr<FontFile> file = FontFile::read(found.file);
+    if (file == nullptr || !face_within(file->bytes(), found.index)) {
+        // Gone or unreadable since fontconfig listed it.
+        system_fonts_.refuse(found);
+        return std::nullopt;
+    }
+    const auto id = static_cast<FaceId>(faces_.size());
+    const std::span<const unsigned char> bytes = file->bytes();
+    faces_.push_back({std::move(file), bytes, found.index, colour});
+    system_ids_.emplace(key, id);
+    return id;
+}
+
 std::optional<FaceId> FontFaces::system_face_for(char32_t c) {
     while (const std::optional<FontFace> found = system_fonts_.find(c)) {
-        const auto key = std::make_pair(found->file.string(), found->index);
-        if (const auto known = system_ids_.find(key); known != system_ids_.end()) {
-            return known->second;
-        }
-        std::unique_ptr<FontFile> file = FontFile::read(found->file);
-        if (file != nullptr && face_within(file->bytes(), found->index)) {
-            const auto id = static_cast<FaceId>(faces_.size());
-            const std::span<const unsigned char> bytes = file->bytes();
-            faces_.push_back({std::move(file), bytes, found->index});
-            system_ids_.emplace(key, id);
+        if (const std::optional<FaceId> id = open(*found, false)) {
             return id;
         }
-        // Gone or unreadable since fontconfig listed it: the next font with it.
-        system_fonts_.refuse(*found);
+    }
+    return std::nullopt;
+}
+
+std::optional<FaceId> FontFaces::colour_face_for(char32_t c) {
+    while (const std::optional<FontFace> found = system_fonts_.find_colour(c)) {
+        if (const std::optional<FaceId> id = open(*found, true)) {
+            return id;
+        }
     }
     return std::nullopt;
 }

@@ -34,7 +34,12 @@ class FontFaces {
     // the rasteriser can draw); nullopt when none has one.
     std::optional<FaceId> system_face_for(char32_t c);
 
+    // A colour face (emoji) with a glyph for `c`; nullopt when none has one.
+    std::optional<FaceId> colour_face_for(char32_t c);
+
     std::size_t count() const { return faces_.size(); }
+    // Whether the face is drawn in colour (bitmaps, not outlines).
+    bool colour(FaceId face) const { return face < faces_.size() && faces_[face].colour; }
     // An id not below count() has empty bytes.
     std::span<const unsigned char> bytes(FaceId face) const;
     // The face's number in its file (a font collection holds several).
@@ -45,7 +50,10 @@ class FontFaces {
         std::unique_ptr<FontFile> file;  // null for a built-in face
         std::span<const unsigned char> bytes;
         int index = 0;
+        bool colour = false;
     };
+
+    std::optional<FaceId> open(const FontFace& found, bool colour);
 
     std::vector<Face> faces_;
     std::map<std::pair<std::string, int>, FaceId> system_ids_;

@@ -4,7 +4,10 @@
 // was shaped: a shaped glyph (a ligature, a joining form, a consonant cluster)
 // has no character of its own to look it up by. Each is rasterised once, when
 // first drawn, and given a rectangle of the atlas of its own; the pixels are
-// kept, so that every rebuild of the atlas only copies them back.
+// kept, so that every rebuild of the atlas only copies them back. Outlines
+// are rasterised as the atlas's own glyphs are; a colour face's glyphs
+// (emoji: bitmaps of one large size) are loaded in colour through FreeType,
+// made only when the first one is drawn, and scaled to the text's size.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,14 +59,19 @@ class GlyphsByIndex final : public GlyphPainter {
         int top = 0;    // of the bitmap, from the baseline (down)
         int width = 0;
         int height = 0;
-        std::vector<unsigned char> alpha;
+        bool colour = false;
+        std::vector<unsigned char> pixels;  // alpha, or RGBA for a colour glyph
     };
     struct Rasteriser;
+    struct ColourRasteriser;
 
     static std::uint64_t key(std::uint32_t face, std::uint32_t glyph) {
         return (std::uint64_t{face} << 32) | glyph;
     }
     Rasteriser* rasteriser(FaceId face);
+    ColourRasteriser* colour_rasteriser(FaceId face);
+    Glyph outline_glyph(FaceId face, int index);
+    Glyph colour_glyph(FaceId face, int index);
 
     ImFontAtlas& atlas_;
     const ImFont& font_;
@@ -73,6 +81,9 @@ class GlyphsByIndex final : public GlyphPainter {
     std::vector<std::uint64_t> pending_;
     std::unordered_set<std::uint64_t> pending_keys_;
     std::vector<std::unique_ptr<Rasteriser>> rasterisers_;  // by face
+    std::vector<std::unique_ptr<ColourRasteriser>> colour_rasterisers_;
+    struct FreeType;
+    std::unique_ptr<FreeType> freetype_;  // made with the first colour face
 };
 
 }  // namespace hashgen

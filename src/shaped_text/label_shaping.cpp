@@ -1,5 +1,7 @@
 #include "shaped_text/label_shaping.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -30,8 +32,16 @@ FaceChain& LabelShaping::chain() {
         if (first == nullptr) {
             std::abort();  // the program's own font is part of it
         }
+        // An emoji from a colour face, everything else from an outline one
+        // (a colour one when no outline face has it).
         chain_ = std::make_unique<FaceChain>(std::move(first), [this](char32_t c) {
-            const std::optional<FaceId> found = faces_.system_face_for(c);
+            const bool emoji =
+                u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION);
+            std::optional<FaceId> found =
+                emoji ? faces_.colour_face_for(c) : faces_.system_face_for(c);
+            if (!found) {
+                found = emoji ? faces_.system_face_for(c) : faces_.colour_face_for(c);
+            }
             return found ? face_of(*found) : nullptr;
         });
         chain_->add(face_of(kNotoSymbols2Face));

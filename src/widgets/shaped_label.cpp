@@ -13,9 +13,12 @@ namespace {
 // What one glyph per character, left to right, draws wrong: a mark that sits
 // on or joins the letter before it (the vowel signs and viramas of Indic and
 // Thai script), a format character (joiners, bidi marks), a letter written
-// right to left (Arabic is also joined), and the controls that embed,
-// override or isolate a direction.
+// right to left (Arabic is also joined), the controls that embed, override
+// or isolate a direction, and an emoji (drawn in colour, from a colour font).
 bool needs_shaper(unsigned int c) {
+    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION)) {
+        return true;
+    }
     switch (u_charType(static_cast<UChar32>(c))) {
         case U_NON_SPACING_MARK:
         case U_ENCLOSING_MARK:

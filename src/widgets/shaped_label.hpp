@@ -26,9 +26,9 @@ class LabelShaper {
 };
 
 // Whether drawing `text` one character at a time, in logical order, could be
-// wrong: it holds a mark, a format character, or a character that runs right
-// to left. The program's texts (Latin, its symbols), and Cyrillic, Greek or
-// CJK without marks, need nothing.
+// wrong: it holds a mark, a format character, a character that runs right
+// to left, or an emoji. The program's texts (Latin, its symbols), and
+// Cyrillic, Greek or CJK without marks, need nothing.
 bool needs_shaping(std::string_view text);
 
 }  // namespace hashgen

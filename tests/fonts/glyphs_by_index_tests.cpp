@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "fonts/glyph_loader.hpp"
@@ -64,6 +66,40 @@ TEST(GlyphsByIndex, ShapedLabelIsDrawnWithItsGlyphsInTheFrameThatFirstShowsIt) {
     }
 }
 
+// An emoji is drawn in colour from the system's colour font (bitmaps of one
+// large size, scaled to the text's): its pixels in the atlas are coloured,
+// though an outline font (DejaVu Sans) has a plain glyph for it too.
+TEST(GlyphsByIndex, EmojiIsDrawnInColour) {
+    HeadlessUi ui;
+    const ImFontAtlas& atlas = *ui.fonts().body->ContainerAtlas;
+    const int own_rects = atlas.CustomRects.Size;
+    ui.replace_update([](Ui& frame) { frame.label("smile \U0001F600"); });
+    ui.frame();
+    ASSERT_NE(atlas.TexPixelsRGBA32, nullptr);
+    int coloured = 0;
+    int tallest = 0;
+    for (int r = own_rects; r < atlas.CustomRects.Size; ++r) {
+        const ImFontAtlasCustomRect& rect = atlas.CustomRects[r];
+        for (int y = rect.Y; y < rect.Y + rect.Height; ++y) {
+            for (int x = rect.X; x < rect.X + rect.Width; ++x) {
+                const ImU32 pixel = atlas.TexPixelsRGBA32[y * atlas.TexWidth + x];
+                const int red = static_cast<int>(pixel & 0xFF);
+                const int green = static_cast<int>((pixel >> 8) & 0xFF);
+                const int blue = static_cast<int>((pixel >> 16) & 0xFF);
+                const bool opaque = (pixel >> 24) > 128;
+                if (opaque && (std::abs(red - green) > 40 || std::abs(green - blue) > 40)) {
+                    ++coloured;
+                    tallest = std::max(tallest, static_cast<int>(rect.Height));
+                }
+            }
+        }
+    }
+    EXPECT_GT(coloured, 30);
+    // The size of the text, not the font's 109 px strike.
+    EXPECT_LE(tallest, static_cast<int>(ui.fonts().body->FontSize) + 8);
+    EXPECT_EQ(quads_from_rectangles(atlas, own_rects), 6) << "five letters and the emoji";
+}
+
 TEST(GlyphsByIndex, ProgramsOwnTextsAreNotShaped) {
     HeadlessUi ui;
     for (const char* tab : {"Text Hash", "File Hash", "Settings"}) {
@@ -87,10 +123,11 @@ TEST(GlyphsByIndex, OnlyTextsThatJoinCombineOrRunRightToLeftNeedShaping) {
              Case{"\u0645\u0631\u062D\u0628\u0627", true},        // Arabic
              Case{"\u0928\u092E\u0938\u094D\u0924\u0947", true},  // Devanagari
              Case{"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", true},  // Thai, a vowel mark
-             Case{"\U000F0000 \U0001F600", false},  // a private-use character, an emoji
-             Case{"e\u0301", true},                 // a combining mark
-             Case{"a\u200Fb", true},                // a bidi mark
-             Case{"a\u202Eb", true},                // a bidi override
+             Case{"\U000F0000", false},                           // a private-use character
+             Case{"\U0001F600", true},                            // an emoji, drawn in colour
+             Case{"e\u0301", true},                               // a combining mark
+             Case{"a\u200Fb", true},                              // a bidi mark
+             Case{"a\u202Eb", true},                              // a bidi override
              Case{"\u041F\u0440\u0438\u0432\u0435\u0442 \u4E16\u754C \u03B1", false},
              Case{"\U0001F468\u200D\U0001F469", true},  // an emoji sequence
              Case{"x\u20D7", true},                     // a mark on a symbol
