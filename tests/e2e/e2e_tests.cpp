@@ -919,6 +919,7 @@ std::string read_label(const std::filesystem::path& picture, const WidgetRect& r
 // A file named in a script that joins, combines or runs right to left is
 // shown as its readers write it: dropped on the window, its name on the
 // "Selected:" line is read back by OCR in that language as the same words.
+// An emoji in a name is drawn in colour.
 TEST_F(EndToEnd, FileNamesInEveryScriptAreReadBackFromTheWindow) {
     struct Sample {
         std::string name;
@@ -979,6 +980,29 @@ TEST_F(EndToEnd, FileNamesInEveryScriptAreReadBackFromTheWindow) {
             }
         }
     }
+
+    // An emoji in a name is drawn in colour (the label's text is white).
+    const std::string smile = "smile \U0001F600";
+    ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), folder.write(smile, "abc")));
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + smile));
+    const auto png = shots.path() / "file-name-emoji.png";
+    const auto picture = picture_of(x(), app, png);
+    const auto label = find_widget(app.widgets(), WidgetKind::Label, "Selected: " + smile);
+    ASSERT_TRUE(picture && label);
+    std::size_t coloured = 0;
+    for (int y = static_cast<int>(label->rect.y);
+         y < static_cast<int>(label->rect.y + label->rect.height); ++y) {
+        for (int px = static_cast<int>(label->rect.x);
+             px < static_cast<int>(label->rect.x + label->rect.width); ++px) {
+            const std::uint8_t* p = &picture->rgba[(static_cast<std::size_t>(y) *
+                                                        static_cast<std::size_t>(picture->width) +
+                                                    static_cast<std::size_t>(px)) *
+                                                   4];
+            coloured += std::abs(p[0] - p[1]) > 60 || std::abs(p[1] - p[2]) > 60;
+        }
+    }
+    EXPECT_GT(coloured, 30u) << png;
+
     const auto status = app.close(3s);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->code, 0);
