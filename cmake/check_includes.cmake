@@ -7,6 +7,7 @@ set(rules
     "fonts|fonts/,widgets/"
     "clipboard|clipboard/"
     "shaping|shaping/"
+    "shaped_text|shaped_text/,shaping/,fonts/,widgets/"
 )
 set(failures "")
 

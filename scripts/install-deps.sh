@@ -9,6 +9,7 @@ packages=(
     libssl-dev libgcrypt20-dev libisal-dev libsodium-dev libicu-dev libfontconfig-dev
     libatk1.0-dev libatk-bridge2.0-dev  # the accessibility tree and its bridge
     libharfbuzz-dev  # shaping (src/shaping)
+    libfreetype-dev  # colour emoji bitmaps (src/fonts)
     fonts-dejavu-core fonts-noto-core
     # tests
     libgtest-dev libgmock-dev xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick
@@ -16,13 +17,14 @@ packages=(
     fonts-wqy-microhei  # a small CJK font: glyphs from the system's fonts
     fonts-inter-variable  # a variable font: its named instances
     fonts-noto-color-emoji  # a colour (CBDT) font: the colour glyph probe
+    tesseract-ocr tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-hin tesseract-ocr-tha  # shaped labels read back
     at-spi2-core dbus python3-pyatspi orca  # accessibility tests: bus, client, screen reader
     libxtst-dev x11-xkb-utils  # their key taps in a second keyboard layout
     clang libfuzzer-14-dev libclang-rt-14-dev  # fuzz targets (scripts/fuzz.sh)
     # benchmarks
     libbenchmark-dev p7zip-full hyperfine
     zlib1g-dev libdeflate-dev libb2-dev python3
-    libraqm-dev libfreetype-dev  # the shaping engine's peer (bench/text/shaping_engine_bench)
+    libraqm-dev  # the shaping engine's peer (bench/text/shaping_engine_bench)
     # packaging (packaging/check-deb.sh; desktop-file-validate also in the tests)
     desktop-file-utils debootstrap
 )

@@ -61,7 +61,10 @@ std::vector<ImWchar> ranges_of(std::vector<char32_t> characters) {
 }  // namespace
 
 GlyphLoader::GlyphLoader(ImFontAtlas& atlas, ImFont& font)
-    : atlas_(atlas), font_(font), base_configs_(atlas.ConfigData.Size) {
+    : atlas_(atlas),
+      font_(font),
+      base_configs_(atlas.ConfigData.Size),
+      by_index_(atlas, font, faces_) {
     for (const std::span<const unsigned char> embedded : embedded_font_files()) {
         auto source = std::make_unique<Source>();
         source->bytes = embedded;
@@ -121,11 +124,19 @@ void GlyphLoader::forget_added() {
         source->pending.clear();
         source->ranges.clear();
     }
+    by_index_.forget();
     added_ = 0;
 }
 
 GlyphLoader::Outcome GlyphLoader::add(std::span<const char32_t> characters) {
-    Outcome outcome = Outcome::Unchanged;
+    const Outcome outcome = gather(characters, Outcome::Unchanged);
+    if (outcome != Outcome::Unchanged) {
+        build();
+    }
+    return outcome;
+}
+
+GlyphLoader::Outcome GlyphLoader::gather(std::span<const char32_t> characters, Outcome outcome) {
     for (const char32_t c : characters) {
         if (font_.FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) {
             continue;
@@ -154,9 +165,10 @@ GlyphLoader::Outcome GlyphLoader::add(std::span<const char32_t> characters) {
             outcome = Outcome::Added;
         }
     }
-    if (outcome == Outcome::Unchanged) {
-        return outcome;
-    }
+    return outcome;
+}
+
+void GlyphLoader::build() {
     for (const auto& source : sources_) {
         if (source->pending.empty()) {
             continue;
@@ -177,14 +189,29 @@ GlyphLoader::Outcome GlyphLoader::add(std::span<const char32_t> characters) {
         add_borrowed_font(atlas_, source->bytes, config);
     }
     atlas_.Build();
-    return outcome;
+    by_index_.write_pixels();
 }
 
 GlyphLoader::Outcome GlyphLoader::take_in(MissingGlyphs& missing) {
-    if (missing.empty()) {
+    if (missing.empty() && by_index_.pending() == 0) {
         return Outcome::Unchanged;
     }
-    const Outcome outcome = add(missing.take());
+    Outcome outcome = Outcome::Unchanged;
+    if (by_index_.pending() > 0 && added_ + by_index_.pending() > kMaxAddedGlyphs) {
+        // As for characters: start again with what is wanted now.
+        forget_added();
+        outcome = Outcome::Emptied;
+    }
+    outcome = gather(missing.take(), outcome);
+    const std::size_t staged = by_index_.stage(kMaxAddedGlyphs - added_);
+    added_ += staged;
+    if (staged > 0 && outcome == Outcome::Unchanged) {
+        outcome = Outcome::Added;
+    }
+    if (outcome == Outcome::Unchanged) {
+        return outcome;
+    }
+    build();
     if (outcome == Outcome::Emptied) {
         missing.forget_reported();
     }

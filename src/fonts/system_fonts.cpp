@@ -140,6 +140,36 @@ std::optional<FontFace> SystemFonts::find(char32_t c) {
     return std::nullopt;
 }
 
+std::optional<FontFace> SystemFonts::find_colour(char32_t c) {
+    if (!load()) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<FcCharSet, CharSetDeleter> wanted(FcCharSetCreate());
+    const std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+    const std::unique_ptr<FcObjectSet, ObjectSetDeleter> fields(
+        FcObjectSetBuild(FC_CHARSET, FC_COLOR, FC_FILE, FC_INDEX, nullptr));
+    if (!wanted || !pattern || !fields || !FcCharSetAddChar(wanted.get(), c)) {
+        return std::nullopt;
+    }
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
+    FcPatternAddBool(pattern.get(), FC_COLOR, FcTrue);
+    const std::unique_ptr<FcFontSet, FontSetDeleter> found(
+        FcFontList(config_, pattern.get(), fields.get()));
+    for (int i = 0; found != nullptr && i < found->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch) {
+            continue;
+        }
+        FcPatternGetInteger(found->fonts[i], FC_INDEX, 0, &index);
+        FontFace face{reinterpret_cast<const char*>(file), face_in_file(index)};
+        if (std::find(refused_.begin(), refused_.end(), face) == refused_.end()) {
+            return face;
+        }
+    }
+    return std::nullopt;
+}
+
 void SystemFonts::refuse(const FontFace& face) {
     std::erase_if(known_, [&](const Known& known) {
         if (known.face != face) {

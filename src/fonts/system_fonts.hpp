@@ -33,6 +33,10 @@ class SystemFonts {
     // for `c`, preferring faces found before; nullopt when none has one.
     std::optional<FontFace> find(char32_t c);
 
+    // A colour font (colour bitmaps, as emoji come) with a glyph for `c`;
+    // nullopt when none has one.
+    std::optional<FontFace> find_colour(char32_t c);
+
     // The face cannot be drawn (its file is gone or unreadable): it is never
     // offered again, and its characters go to the next font that has them.
     void refuse(const FontFace& face);

@@ -33,6 +33,7 @@
 #include "main/startup_error.hpp"
 #include "main/system_clipboard.hpp"
 #include "main/window_icon.hpp"
+#include "shaped_text/label_shaping.hpp"
 #include "widgets/missing_glyphs.hpp"
 
 namespace hashgen {
@@ -102,6 +103,8 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
     RedrawPacer pacer(busy_frame_interval(primary_monitor_refresh_rate(), kMaxBusyFrameRate));
     WidgetRecordList widgets;
     MissingGlyphs missing_glyphs;
+    // Shapes nothing before a label needs it: the program's own texts do not.
+    LabelShaping label_shaping(imgui.glyph_loader().faces(), imgui.fonts().body->FontSize);
     AppState state;
     bool first_frame = true;
     // Started after the first frame: connecting to the bus costs start-up
@@ -141,6 +144,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
                 const bool recording = observer != nullptr || bridge != nullptr;
                 Ui ui(recording ? &widgets : nullptr, imgui.fonts().heading, &clipboard, scale,
                       &missing_glyphs);
+                ui.shape_labels(label_shaping, imgui.glyph_loader().glyphs_by_index());
                 if (observer == nullptr) {
                     ui.refer_to_fields();
                 }

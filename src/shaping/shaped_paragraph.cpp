@@ -167,7 +167,11 @@ ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces) : tex
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint32_t c = points_[k];
         const bool same_script = k > 0 && (neutral[k] || scripts_[k] == scripts_[k - 1]);
-        if (face != nullptr && (clings(c) || (same_script && face->has(c)))) {
+        // An emoji asks for its (colour) face; the text after one goes back
+        // to the outline faces.
+        const bool emoji = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION);
+        if (face != nullptr &&
+            (clings(c) || (!emoji && !face->colour() && same_script && face->has(c)))) {
             faces_[k] = face;
             continue;
         }
@@ -175,7 +179,7 @@ ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces) : tex
         if (face != nullptr && !chosen->has(c)) {
             chosen = face;  // no face has it: its missing glyph keeps the run whole
         }
-        if (face != nullptr && chosen != face) {
+        if (face != nullptr && chosen != face && !emoji && !chosen->colour()) {
             std::size_t start = k;
             while (start > 0 && k - start < kWordReach && faces_[start - 1] == face &&
                    !u_isUWhiteSpace(static_cast<UChar32>(points_[start - 1])) &&

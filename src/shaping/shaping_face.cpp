@@ -2,6 +2,7 @@
 
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/uchar.h>
 
 #include <cstdlib>
 #include <limits>
@@ -51,6 +52,7 @@ std::unique_ptr<ShapingFace> ShapingFace::from_blob(hb_blob_t* blob, unsigned in
         hb_face_destroy(face);
         return nullptr;
     }
+    const bool colour = hb_ot_color_has_png(face) || hb_ot_color_has_layers(face);
     hb_font_t* font = hb_font_create(face);
     hb_face_destroy(face);
 
@@ -67,7 +69,7 @@ std::unique_ptr<ShapingFace> ShapingFace::from_blob(hb_blob_t* blob, unsigned in
         return nullptr;
     }
     hb_font_set_scale(font, static_cast<int>(scale), static_cast<int>(scale));
-    return std::unique_ptr<ShapingFace>(new ShapingFace(font, 1.0f / kUnitsPerPixel));
+    return std::unique_ptr<ShapingFace>(new ShapingFace(font, 1.0f / kUnitsPerPixel, colour));
 }
 
 ShapingFace::~ShapingFace() {
@@ -94,6 +96,21 @@ void FaceChain::add(std::unique_ptr<ShapingFace> face) {
 }
 
 const ShapingFace& FaceChain::face_for(char32_t c) {
+    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION)) {
+        // Shown as an emoji: in colour when a colour face has it, even where
+        // an outline face has a plain one.
+        for (const auto& face : faces_) {
+            if (face->colour() && face->has(c)) {
+                return *face;
+            }
+        }
+        if (find_more_) {
+            if (auto found = find_more_(c); found != nullptr && found->has(c)) {
+                faces_.push_back(std::move(found));
+                return *faces_.back();
+            }
+        }
+    }
     for (const auto& face : faces_) {
         if (face->has(c)) {
             return *face;

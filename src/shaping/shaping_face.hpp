@@ -31,6 +31,8 @@ class ShapingFace {
 
     // Whether the face has a glyph of its own for `c`.
     bool has(char32_t c) const;
+    // Whether its glyphs are colour bitmaps (an emoji font).
+    bool colour() const { return colour_; }
 
     hb_font_t* font() const { return font_; }
     // Pixels per unit of the positions HarfBuzz returns.
@@ -39,19 +41,21 @@ class ShapingFace {
   private:
     static std::unique_ptr<ShapingFace> from_blob(hb_blob_t* blob, unsigned int index,
                                                   float pixel_height);
-    ShapingFace(hb_font_t* font, float pixels_per_unit)
-        : font_(font), pixels_per_unit_(pixels_per_unit) {}
+    ShapingFace(hb_font_t* font, float pixels_per_unit, bool colour)
+        : font_(font), pixels_per_unit_(pixels_per_unit), colour_(colour) {}
 
     hb_font_t* font_;  // owned
     float pixels_per_unit_;
+    bool colour_;
 };
 
 // Which face draws a character.
 class FaceSource {
   public:
     virtual ~FaceSource() = default;
-    // The first face, in the source's order of preference, that has `c`;
-    // when none has it, the first face (which draws its missing glyph).
+    // The first face, in the source's order of preference, that has `c`
+    // (a colour face first for a character shown as an emoji); when none
+    // has it, the first face (which draws its missing glyph).
     virtual const ShapingFace& face_for(char32_t c) = 0;
 };
 

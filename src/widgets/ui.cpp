@@ -8,7 +8,9 @@
 #include <numbers>
 #include <utility>
 
+#include "widgets/glyph_painter.hpp"
 #include "widgets/missing_glyphs.hpp"
+#include "widgets/shaped_label.hpp"
 #include "widgets/text_box/editor.hpp"
 #include "widgets/text_box/glyph_notes.hpp"
 #include "widgets/text_box/long_line_view.hpp"
@@ -218,13 +220,43 @@ void Ui::heading(std::string_view text) {
     record(WidgetKind::Heading, text);
 }
 
+void Ui::draw_shaped_text(std::string_view text) {
+    const ShapedLabel& shaped = label_shaper_->shape(text);
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) {
+        return;
+    }
+    // Where and how big the toolkit makes a text item (ImGui::TextEx).
+    const float line_height = ImGui::GetTextLineHeight();
+    const ImVec2 origin(window->DC.CursorPos.x,
+                        window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+    const ImVec2 size(
+        std::ceil(shaped.width),
+        line_height * static_cast<float>(std::max<std::size_t>(shaped.lines.size(), 1)));
+    const ImRect box(origin, ImVec2(origin.x + size.x, origin.y + size.y));
+    ImGui::ItemSize(size, 0.0f);
+    if (!ImGui::ItemAdd(box, 0)) {
+        return;
+    }
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    float y = origin.y;
+    for (const std::vector<PlacedGlyph>& line : shaped.lines) {
+        glyph_painter_->draw_line(*window->DrawList, ImVec2(origin.x, y), line, colour);
+        y += line_height;
+    }
+}
+
 void Ui::label(std::string_view text, std::optional<Rgb> colour) {
     place();
     if (colour) {
         ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_colour(*colour));
     }
-    note_glyphs(text);
-    draw_text(text);
+    if (label_shaper_ != nullptr && glyph_painter_ != nullptr && needs_shaping(text)) {
+        draw_shaped_text(text);
+    } else {
+        note_glyphs(text);
+        draw_text(text);
+    }
     if (colour) {
         ImGui::PopStyleColor();
     }

@@ -18,6 +18,8 @@ struct ImFont;
 namespace hashgen {
 
 class Clipboard;
+class GlyphPainter;
+class LabelShaper;
 class MissingGlyphs;
 
 class Ui {
@@ -63,6 +65,13 @@ class Ui {
     void press(std::string key) { pressed_ = std::move(key); }
     // Text boxes record a pointer to their field instead of a copy.
     void refer_to_fields() { refer_to_fields_ = true; }
+    // Labels whose text needs it are shaped by `shaper` and drawn by glyph
+    // through `painter` (both in the body font); without them, every label
+    // is drawn one character at a time.
+    void shape_labels(LabelShaper& shaper, GlyphPainter& painter) {
+        label_shaper_ = &shaper;
+        glyph_painter_ = &painter;
+    }
 
     // A widget has work left for the next frames (laying out a long text):
     // the frame loop should draw more frames without waiting for input.
@@ -90,12 +99,16 @@ class Ui {
     // with a caption in a frame gets n as its id scope.
     int caption_occurrence(std::string_view caption);
     void note_glyphs(std::string_view text);
+    // Draws a label's text shaped, as the toolkit places a text item.
+    void draw_shaped_text(std::string_view text);
 
     WidgetRecordList* record_;
     ImFont* heading_font_;
     Clipboard* clipboard_;
     float scale_;
     MissingGlyphs* missing_glyphs_;
+    LabelShaper* label_shaper_ = nullptr;
+    GlyphPainter* glyph_painter_ = nullptr;
     bool next_same_line_ = false;
     bool placed_on_row_ = false;           // what the next record reports as same_line
     bool first_in_column_on_row_ = false;  // set by begin_column for its first widget

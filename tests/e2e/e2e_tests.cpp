@@ -888,6 +888,126 @@ TEST_F(EndToEnd, TextInManyScriptsIsDrawnWithRealGlyphs) {
     EXPECT_EQ(status->code, 0);
 }
 
+// What OCR in `language` reads in the label's rectangle of the picture: the
+// line cut out, made dark on light and four times as large (a 14 px line is
+// too small for it as it is), and made black and white when `binarise`.
+std::string read_label(const std::filesystem::path& picture, const WidgetRect& rect,
+                       const std::string& language, bool binarise,
+                       const std::filesystem::path& folder) {
+    const auto line = folder / ("line-" + language + ".png");
+    const std::string crop = std::to_string(static_cast<int>(rect.width) + 4) + "x" +
+                             std::to_string(static_cast<int>(rect.height) + 4) + "+" +
+                             std::to_string(static_cast<int>(rect.x) - 2) + "+" +
+                             std::to_string(static_cast<int>(rect.y) - 2);
+    std::vector<std::string> convert = {
+        "convert",     picture.string(), "-crop",   crop,      "+repage",
+        "-colorspace", "Gray",           "-negate", "-resize", "400%"};
+    if (binarise) {
+        convert.insert(convert.end(), {"-threshold", "60%"});
+    }
+    convert.push_back(line.string());
+    const CommandResult cut = run_command(convert, {"PATH=/usr/bin:/bin"});
+    if (!cut.status.exited || cut.status.code != 0) {
+        return "(convert failed)";
+    }
+    const CommandResult read =
+        run_command({"tesseract", line.string(), "-", "-l", language, "--psm", "7"},
+                    {"PATH=/usr/bin:/bin", "OMP_THREAD_LIMIT=1"}, std::chrono::minutes(1));
+    return read.status.exited && read.status.code == 0 ? read.output : "(tesseract failed)";
+}
+
+// A file named in a script that joins, combines or runs right to left is
+// shown as its readers write it: dropped on the window, its name on the
+// "Selected:" line is read back by OCR in that language as the same words.
+// An emoji in a name is drawn in colour.
+TEST_F(EndToEnd, FileNamesInEveryScriptAreReadBackFromTheWindow) {
+    struct Sample {
+        std::string name;
+        std::string language;  // tesseract's
+        std::vector<std::string> words;
+        // Black and white reads the Latin word at the end of the mixed line
+        // (grey, OCR takes "abc" for "6", also in Pango's picture of the
+        // line), but blurs the joined scripts.
+        bool binarise = false;
+    };
+    const std::vector<Sample> samples = {
+        {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+         "ara",
+         {"\u0645\u0631\u062D\u0628\u0627", "\u0628\u0627\u0644\u0639\u0627\u0644\u0645"}},
+        {"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",
+         "heb",
+         {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD"}},
+        {"\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E",
+         "hin",
+         {"\u0928\u092E\u0938\u094D\u0924\u0947", "\u0926\u0941\u0928\u093F\u092F\u093E"}},
+        {"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E0A\u0E32\u0E27\u0E42\u0E25\u0E01",
+         "tha",
+         {"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"}},
+        // Drawn "SHA-256: 123 <the Hebrew word> abc": the number joins the
+        // Hebrew run it follows. OCR gives the runs in the order they are
+        // drawn, as it does for the same line drawn by Pango.
+        {"SHA-256: \u05E9\u05DC\u05D5\u05DD 123 abc",
+         "eng+heb",
+         {"SHA-256:", "123", "\u05E9\u05DC\u05D5\u05DD", "abc"},
+         true},
+    };
+    const ScreenshotFolder shots;
+    TempDir folder;
+    ProbeApp app(x());
+    allocate_buffer(app, "64 MB", 64);
+    open_file_hash_screen(app);
+    for (const Sample& sample : samples) {
+        // The name alone on the line, so that OCR reads one language.
+        const auto file = folder.write(sample.name, "abc");
+        ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), file));
+        ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + sample.name)) << sample.name;
+        const auto png = shots.path() / ("file-name-" + sample.language + ".png");
+        ASSERT_TRUE(picture_of(x(), app, png));
+        const auto label =
+            find_widget(app.widgets(), WidgetKind::Label, "Selected: " + sample.name);
+        ASSERT_TRUE(label);
+        // "Selected: " is Latin: OCR reads the name after it.
+        const std::string read =
+            read_label(png, label->rect, sample.language, sample.binarise, shots.path());
+        std::size_t from = 0;
+        for (const std::string& word : sample.words) {
+            const std::size_t at = read.find(word, from);
+            EXPECT_NE(at, std::string::npos)
+                << "\"" << word << "\" of \"" << sample.name << "\" not read in order in \"" << read
+                << "\" (" << png << ")";
+            if (at != std::string::npos) {
+                from = at + word.size();
+            }
+        }
+    }
+
+    // An emoji in a name is drawn in colour (the label's text is white).
+    const std::string smile = "smile \U0001F600";
+    ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), folder.write(smile, "abc")));
+    ASSERT_TRUE(shows(app, WidgetKind::Label, "Selected: " + smile));
+    const auto png = shots.path() / "file-name-emoji.png";
+    const auto picture = picture_of(x(), app, png);
+    const auto label = find_widget(app.widgets(), WidgetKind::Label, "Selected: " + smile);
+    ASSERT_TRUE(picture && label);
+    std::size_t coloured = 0;
+    for (int y = static_cast<int>(label->rect.y);
+         y < static_cast<int>(label->rect.y + label->rect.height); ++y) {
+        for (int px = static_cast<int>(label->rect.x);
+             px < static_cast<int>(label->rect.x + label->rect.width); ++px) {
+            const std::uint8_t* p = &picture->rgba[(static_cast<std::size_t>(y) *
+                                                        static_cast<std::size_t>(picture->width) +
+                                                    static_cast<std::size_t>(px)) *
+                                                   4];
+            coloured += std::abs(p[0] - p[1]) > 60 || std::abs(p[1] - p[2]) > 60;
+        }
+    }
+    EXPECT_GT(coloured, 30u) << png;
+
+    const auto status = app.close(3s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+}
+
 TEST_F(EndToEnd, ScreenshotsOfTheThreeScreens) {
     const ScreenshotFolder shots;
     TempDir folder;

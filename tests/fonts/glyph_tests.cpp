@@ -14,6 +14,7 @@
 
 #include "fonts/app_fonts.hpp"
 #include "support/headless_ui.hpp"
+#include "widgets/shaped_label.hpp"
 
 namespace hashgen {
 namespace {
@@ -107,9 +108,10 @@ TEST_P(GlyphsOfScripts, AreDrawnWhereverTheTextIsShown) {
         ui.frames(3);
         expect_drawn_with_own_glyphs(ui, script.text, "expected box");
     }
-    {
-        HeadlessUi ui;  // a label, as "Selected: {name}" is drawn
-        const std::string label = "Selected: " + script.text + ".txt";
+    if (const std::string label = "Selected: " + script.text + ".txt"; !needs_shaping(label)) {
+        // A label, as "Selected: {name}" is drawn. One that needs shaping
+        // is drawn by glyph index instead (glyphs_by_index_tests.cpp).
+        HeadlessUi ui;
         ui.replace_update([&](Ui& widgets) { widgets.label(label); });
         ui.frames(3);
         expect_drawn_with_own_glyphs(ui, label, "label");

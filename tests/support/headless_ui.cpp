@@ -20,7 +20,8 @@ void HeadlessUi::ContextDeleter::operator()(ImGuiContext* context) const {
 HeadlessUi::HeadlessUi()
     : fonts_(build_app_fonts(1.0f)),
       context_(ImGui::CreateContext(fonts_.atlas.get())),
-      glyph_loader_(*fonts_.atlas, *fonts_.app_fonts.body) {
+      glyph_loader_(*fonts_.atlas, *fonts_.app_fonts.body),
+      label_shaping_(glyph_loader_.faces(), fonts_.app_fonts.body->FontSize) {
     make_current();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -50,6 +51,7 @@ void HeadlessUi::frame() {
             ImGui::NewFrame();
             widgets_.clear();
             Ui ui(&widgets_, fonts_.app_fonts.heading, &clipboard, 1.0f, &missing_glyphs_);
+            ui.shape_labels(label_shaping_, glyph_loader_.glyphs_by_index());
             FrameContext context{ui, clipboard, file_dialog, now};
             context.dropped_file = std::exchange(drop, std::nullopt);
             if (replacement_) {

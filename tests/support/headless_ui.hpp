@@ -23,6 +23,7 @@
 #include "app/app_state.hpp"
 #include "fonts/app_fonts.hpp"
 #include "fonts/glyph_loader.hpp"
+#include "shaped_text/label_shaping.hpp"
 #include "support/fake_services.hpp"
 #include "widgets/missing_glyphs.hpp"
 #include "widgets/ui.hpp"
@@ -89,6 +90,7 @@ class HeadlessUi {
     // taken into the atlas after it; the next frame draws them.
     const AppFonts& fonts() const { return fonts_.app_fonts; }
     const GlyphLoader& glyph_loader() const { return glyph_loader_; }
+    GlyphLoader& glyph_loader() { return glyph_loader_; }
     // The most the last frame's taking in of glyphs did, and how many times
     // the frame was laid out.
     GlyphLoader::Outcome last_glyph_outcome() const { return last_glyph_outcome_; }
@@ -116,6 +118,7 @@ class HeadlessUi {
     BuiltFonts fonts_;  // the context uses its atlas: declared first, outlives it
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;
     GlyphLoader glyph_loader_;
+    LabelShaping label_shaping_;
     MissingGlyphs missing_glyphs_;
     GlyphLoader::Outcome last_glyph_outcome_ = GlyphLoader::Outcome::Unchanged;
     int last_layouts_ = 0;
