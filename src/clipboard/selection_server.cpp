@@ -71,6 +71,9 @@ void SelectionServer::release(XId selection, XId time) {
     // Another program that took the selection meanwhile keeps it.
     if (XGetSelectionOwner(x_.display(), selection) == x_.window()) {
         XSetSelectionOwner(x_.display(), selection, None, time);
+        // Sent now, not with the thread's next request: once the caller has
+        // its answer, other programs see the selection given up.
+        XFlush(x_.display());
     }
     held->text.reset();
     held->owned_since = time;
