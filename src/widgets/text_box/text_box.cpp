@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "widgets/clipboard.hpp"
 #include "widgets/missing_glyphs.hpp"
@@ -195,24 +196,32 @@ float content_lines(const TextLayout& layout, std::size_t text_size) {
     return known + static_cast<float>(text_size - covered) * known / static_cast<float>(covered);
 }
 
-// Selects what a drag started by a double- or triple-click reaches: whole
-// words or lines, from the one it started on to the one at `at`.
-void drag_to(BoxMemory& memory, std::size_t at) {
-    TextModel& model = *memory.model;
+// The word (or blanks, or punctuation) or the line, with its line feed,
+// at `at`.
+std::pair<std::size_t, std::size_t> unit_at(TextModel& model, DragUnit unit, std::size_t at) {
     const std::string_view text = model.text();
-    std::size_t from = at;
-    std::size_t to = at;
-    if (memory.drag == DragUnit::Word) {
-        std::tie(from, to) = model.breaks().word_around(text, at);
-    } else if (memory.drag == DragUnit::Line) {
+    if (unit == DragUnit::Word) {
+        return model.breaks().word_around(text, at);
+    }
+    if (unit == DragUnit::Line) {
         const LineIndex& lines = model.lines();
         const std::size_t line = lines.line_of(at);
-        from = lines.start(line);
-        to = line + 1 < lines.count() ? lines.start(line + 1) : text.size();
+        return {lines.start(line), line + 1 < lines.count() ? lines.start(line + 1) : text.size()};
     }
+    return {at, at};
+}
+
+// Selects what a drag reaches: from a click by characters, from a double-
+// or triple-click by whole words or lines, from the one it started on to
+// the one at `at`.
+void drag_to(BoxMemory& memory, std::size_t at) {
+    TextModel& model = *memory.model;
     if (memory.drag == DragUnit::Character) {
         model.set_caret(at, true);
-    } else if (from < memory.drag_from) {
+        return;
+    }
+    const auto [from, to] = unit_at(model, memory.drag, at);
+    if (from < memory.drag_from) {
         model.set_selection(memory.drag_to, from);
     } else {
         model.set_selection(memory.drag_from, std::max(to, memory.drag_to));
@@ -232,10 +241,8 @@ void click(BoxMemory& memory, std::size_t at, int count, bool shift) {
         return;
     }
     memory.drag = count == 2 ? DragUnit::Word : DragUnit::Line;
-    memory.drag_from = memory.drag_to = at;
-    drag_to(memory, at);
-    memory.drag_from = model.selection().from();
-    memory.drag_to = model.selection().to();
+    std::tie(memory.drag_from, memory.drag_to) = unit_at(model, memory.drag, at);
+    model.set_selection(memory.drag_from, memory.drag_to);
 }
 
 // Offers a settled selection as PRIMARY; when a selection this box offered
