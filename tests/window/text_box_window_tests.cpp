@@ -9,6 +9,7 @@
 #include "support/clipboard_tools.hpp"
 #include "support/probe_app.hpp"
 #include "support/shared_display_test.hpp"
+#include "support/temp_dir.hpp"
 #include "support/wait_until.hpp"
 #include "support/x_tools.hpp"
 
@@ -119,6 +120,38 @@ TEST_F(TextBoxWindow, ASelectionIsPrimaryAndAMiddleClickPastesIt) {
         const auto box = find_widget_by_id(widgets, WidgetKind::TextBox, "expected");
         return box && box->text == "primary words";
     }));
+}
+
+// The caret steps over e + U+0301 and an emoji as one character each;
+// Backspace after the combining mark takes the whole cluster; Shift selects
+// whole clusters, and Ctrl+C copies exactly their bytes.
+TEST_F(TextBoxWindow, KeysStepOverClustersOfCombiningMarksAndEmoji) {
+    ProbeApp app(x());
+    TempDir folder;
+    const std::string text = "ae\u0301\U0001F600b";
+    ASSERT_TRUE(offer_on_clipboard(x(), folder.write("text.txt", text), "UTF8_STRING"));
+    const WidgetRecord expected = *box_of(app, WidgetKind::TextBox, "expected");
+    click_box(app, x(), expected, expected.rect.width / 2, expected.rect.height / 2);
+    app.press_key("ctrl+v");
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        const auto box = find_widget_by_id(widgets, WidgetKind::TextBox, "expected");
+        return box && box->text == text && box->caret == 5;  // characters, not clusters
+    }));
+    app.press_key("Left");       // over b
+    app.press_key("Left");       // over the emoji
+    app.press_key("BackSpace");  // e and its mark together
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        const auto box = find_widget_by_id(widgets, WidgetKind::TextBox, "expected");
+        return box && box->text == "a\U0001F600b" && box->caret == 1;
+    })) << box_of(app, WidgetKind::TextBox, "expected")->text;
+    app.press_key("shift+Right");
+    app.press_key("shift+Right");
+    ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& widgets) {
+        const auto box = find_widget_by_id(widgets, WidgetKind::TextBox, "expected");
+        return box && box->selection_start == 1 && box->selection_end == 3;
+    }));
+    app.press_key("ctrl+c");
+    EXPECT_TRUE(wait_until([&] { return clipboard_text(x()) == "\U0001F600b"; }, 10s, 100ms));
 }
 
 }  // namespace

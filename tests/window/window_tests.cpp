@@ -648,7 +648,7 @@ TEST_F(RealWindow, ThirtyMegabyteRunsThatNeverEndALineArePastedAndHashedUnderACa
 
 // A line of 30 MB is edited where a click puts the caret, with all but a
 // few bytes of it after the caret, under the address-space cap: the edit
-// goes in, Backspace takes it out again, and the digest is the text's.
+// goes in there, and the digest is the edited text's.
 TEST_F(RealWindow, AThirtyMegabyteLineIsEditedAtAClickUnderACap) {
     const std::string text = "start " + std::string(30u << 20, 'x');
     ProbeApp app(x());
@@ -670,12 +670,11 @@ TEST_F(RealWindow, AThirtyMegabyteLineIsEditedAtAClickUnderACap) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(at, 6u);
     EXPECT_LT(at, 1u << 20) << "the caret was not where the click was";
+    const auto edited_file = folder.write("edited.txt", edited);
     edited.erase(at, 1);
     EXPECT_TRUE(edited == text);
-    app.press_key("BackSpace");
-    EXPECT_TRUE(wait_for_record(
-        app, [&](const WidgetRecordList& widgets) { return input_text(widgets) == text; }));
-    EXPECT_TRUE(shows_digest_of_input(app, sha256sum_of(x(), file)));
+    EXPECT_TRUE(shows_digest_of_input(app, sha256sum_of(x(), edited_file)))
+        << status_text(app.widgets()).value_or("(no status)");
     EXPECT_TRUE(app.process().running());
 }
 

@@ -43,6 +43,9 @@ struct BoxMemory {
     float caret_time = 0.0f;
     // Keep the caret in sight at the next draw.
     bool follow_caret = false;
+    // The model version last drawn: a text written from outside brings
+    // the caret (kept where it can be) back in sight.
+    std::uint64_t drawn_version = 0;
     // Up and Down keep the column they started from.
     std::optional<float> goal_x;
 

@@ -331,12 +331,13 @@ void handle_keyboard(ImGuiContext& g, BoxMemory& memory, const TextMetrics& metr
 }
 
 // Scrolls so that the caret is in sight: a multi-line box down to its line,
-// a one-line box sideways by a quarter of its width at a time.
-void scroll_to_caret(BoxMemory& memory, const TextMetrics& metrics, View& view, float& scroll_y,
+// a one-line box sideways by a quarter of its width at a time. False while
+// the caret's place is not laid out yet.
+bool scroll_to_caret(BoxMemory& memory, const TextMetrics& metrics, View& view, float& scroll_y,
                      float inner_width) {
     const TextModel& model = *memory.model;
     if (model.caret() > memory.layout.covered() && !memory.layout.exact()) {
-        return;  // not laid out yet
+        return false;
     }
     const TextLayout::Caret caret = memory.layout.caret(metrics, model.text(), model.caret());
     if (memory.multiline) {
@@ -347,7 +348,7 @@ void scroll_to_caret(BoxMemory& memory, const TextMetrics& metrics, View& view, 
         } else if (top + view.line_height > scroll_y + inner) {
             scroll_y = top + view.line_height - inner;
         }
-        return;
+        return true;
     }
     const float step = inner_width * 0.25f;
     if (caret.x < memory.scroll_x) {
@@ -355,6 +356,7 @@ void scroll_to_caret(BoxMemory& memory, const TextMetrics& metrics, View& view, 
     } else if (caret.x - inner_width >= memory.scroll_x) {
         memory.scroll_x = std::floor(caret.x - inner_width + step);
     }
+    return true;
 }
 
 // Draws the lines in sight, the selection on them and the caret.
@@ -622,10 +624,13 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
         outcome.wants_more_frames = true;
     }
 
-    // Scrolled to the caret when it moved, then drawn.
+    // Scrolled to the caret when it moved or the text changed, then drawn.
+    if (memory.drawn_version != model.version()) {
+        memory.drawn_version = model.version();
+        memory.follow_caret = true;
+    }
     if (memory.follow_caret) {
-        memory.follow_caret = false;
-        scroll_to_caret(memory, metrics, view, scroll_y, inner_width);
+        memory.follow_caret = !scroll_to_caret(memory, metrics, view, scroll_y, inner_width);
     }
     if (focused) {
         memory.caret_time += io.DeltaTime;
