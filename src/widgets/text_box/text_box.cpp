@@ -21,8 +21,9 @@ namespace hashgen {
 
 namespace {
 
-// Layout per frame while a text is laid out anew: a few milliseconds.
-constexpr std::size_t kLayoutBytesPerFrame = std::size_t{4} << 20;
+// Layout per frame while a text is laid out anew: a few milliseconds (about
+// 13 ms of CJK on a core of this kind of machine).
+constexpr std::size_t kLayoutBytesPerFrame = std::size_t{2} << 20;
 
 // The keys a focused box takes, and what they are to it.
 struct KeyBinding {
