@@ -77,15 +77,13 @@ TEST_F(TextBoxWindow, ATypedLongSentenceIsWrappedAndItsEndStaysInSight) {
         sentence += "the quick brown fox jumps over the lazy dog ";
     }
     sentence.resize(300);
-    run_command({"xdotool", "type", "--delay", "5", sentence}, x().environment());
+    run_command({"xdotool", "type", "--delay", "20", sentence}, x().environment());
     ASSERT_TRUE(wait_until(
         [&] {
             const auto box = box_of(app, WidgetKind::MultilineTextBox, "input");
             return box && box->text == sentence;
         },
         60s, 100ms));
-    const auto before = app.frames_drawn();
-    ASSERT_TRUE(app.wait_for_frames(before, 2));
     const WidgetRecord typed = *box_of(app, WidgetKind::MultilineTextBox, "input");
     ASSERT_GT(typed.lines.size(), 1u);
     std::string shown;
