@@ -1,6 +1,6 @@
 // A multi-line box holding 50 MB, drawn through headless Dear ImGui frames
 // (layout and draw lists; no GPU), as one line and as many lines:
-// - ours: the program's box (wrapped view; the toolkit's editor once focused);
+// - ours: the program's box (the kit's own text box, focused or not);
 // - toolkit: the toolkit's own multi-line box alone, as the program drew it before.
 // The CJK text (random ideographs, thousands of distinct characters) goes
 // through the program's box with its glyph loading: the frames include
