@@ -292,7 +292,8 @@ void draw_text(BoxMemory& memory, const TextMetrics& metrics, const View& view, 
     const std::string_view text = model.text();
     const Selection selection = model.selection();
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-    const ImU32 selected = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+    // A box without the keyboard keeps its selection, dimmed, as GTK's do.
+    const ImU32 selected = ImGui::GetColorU32(ImGuiCol_TextSelectedBg, focused ? 1.0f : 0.5f);
     const float left = view.clip.Min.x - view.origin.x;  // in the line's pixels
     const float right = view.clip.Max.x - view.origin.x;
     const ImVec2 window_pos = view.window_pos;
