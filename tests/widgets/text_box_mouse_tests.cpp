@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <vector>
 
 #include "support/headless_ui.hpp"
 
@@ -121,6 +122,30 @@ TEST_F(TextBoxMouse, AMiddleClickPastesPrimaryWhereItPoints) {
     ui.clipboard.primary.reset();  // nothing selected anywhere: nothing pasted
     press(point_at("lines", 0), 2);
     EXPECT_EQ(lines, "alpha beta gamma\nsecond line");
+}
+
+// Held below the box, a drag scrolls on a line a frame and selects with it.
+TEST_F(TextBoxMouse, ADragPastTheEdgeScrollsAndSelectsOn) {
+    lines.clear();
+    for (int i = 0; i < 20; ++i) {
+        lines += "line " + std::to_string(i) + "\n";
+    }
+    ui.frame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = point_at("lines", 0);
+    io.MouseDown[0] = true;
+    ui.frame();
+    const WidgetRecord& box = this->box("lines");
+    io.MousePos = ImVec2(io.MousePos.x, box.rect.y + box.rect.height + 20.0f);
+    ui.frames(8);
+    io.MouseDown[0] = false;
+    ui.frame();
+    const WidgetRecord& after = this->box("lines");
+    ASSERT_FALSE(after.lines.empty());
+    EXPECT_NE(after.lines[0].text, "line 0") << "not scrolled";
+    EXPECT_EQ(after.selection_start, 0);
+    EXPECT_GT(after.selection_end, 40);  // past the lines first in sight
+    EXPECT_EQ(ui.clipboard.primary, lines.substr(0, static_cast<std::size_t>(after.selection_end)));
 }
 
 }  // namespace
