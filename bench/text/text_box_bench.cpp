@@ -12,6 +12,8 @@
 // middle edit moves the tail): typing a character, Backspace, pasting 1 KB
 // and undoing at the start, middle and end of 50 MB, each iteration one edit,
 // in CPU time of the thread; and select all + Delete.
+// TextBoxTyping: a character typed a frame near the start of 50 MB, once
+// laid out, against the toolkit's box.
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
@@ -212,6 +214,41 @@ void TextBox(benchmark::State& state, Shape shape, Box box, bool focused) {
     measure_frames(state, text, box, focused);
 }
 
+// Typing into the box once its text is laid out: a character a frame at
+// the caret a click put near the start of 50 MB; each iteration is the
+// frame of one edit, in CPU time of the thread.
+void TextBoxTyping(benchmark::State& state, Shape shape, Box box) {
+    std::string text = make_text(shape);
+    Frames frames;
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec4 rect = frames.frame(box, text);
+    io.MousePos = ImVec2(rect.x + 20.0f, rect.y + 10.0f);
+    io.MouseDown[0] = true;
+    frames.frame(box, text);
+    io.MouseDown[0] = false;
+    for (int i = 0; i < 40; ++i) {  // laid out whole
+        frames.frame(box, text);
+    }
+    const double base = address_space_mib();
+    double peak = base;
+    double longest_cpu = 0.0;
+    int typed = 0;
+    for (auto _ : state) {
+        io.AddInputCharacter(static_cast<unsigned int>('a' + typed++ % 26));
+        const double start_cpu = thread_cpu_seconds();
+        frames.frame(box, text);
+        const double cpu = thread_cpu_seconds() - start_cpu;
+        state.SetIterationTime(cpu);
+        longest_cpu = std::max(longest_cpu, cpu);
+        peak = std::max(peak, address_space_mib());
+    }
+    state.counters["longest_frame_cpu_ms"] = longest_cpu * 1000.0;
+    state.counters["address_space_MiB"] = peak - base;
+    if (text.size() != kTextBytes + static_cast<std::size_t>(typed)) {
+        state.SkipWithError("the characters did not go in");
+    }
+}
+
 // "x" and 30 MB of a character that never ends a wrapped line (blanks hang
 // past the line's end, the others add no width): one visual line of 30 MB,
 // against 30 MB of "x" (which wraps into short lines), in the same run.
@@ -401,6 +438,17 @@ LONG_RUN_CASE(run_30mb_x_again, "x");
 LONG_RUN_CASE(run_30mb_carriage_returns, "\r");
 LONG_RUN_CASE(run_30mb_combining_marks, "\u0301");
 LONG_RUN_CASE(run_30mb_zero_width_spaces, "\u200B");
+
+#define TYPING_CASE(name, shape, box)                              \
+    BENCHMARK_CAPTURE(TextBoxTyping, name, Shape::shape, Box::box) \
+        ->Unit(benchmark::kMillisecond)                            \
+        ->UseManualTime()                                          \
+        ->Iterations(20)
+
+TYPING_CASE(one_line_ours, OneLine, Ours);
+TYPING_CASE(many_lines_ours, ManyLines, Ours);
+TYPING_CASE(many_lines_cjk_ours, ManyLinesCjk, Ours);
+TYPING_CASE(many_lines_toolkit, ManyLines, Toolkit);
 
 TEXT_BOX_CASE(one_line_ours_unfocused, OneLine, Ours, false);
 TEXT_BOX_CASE(one_line_ours_focused, OneLine, Ours, true);
