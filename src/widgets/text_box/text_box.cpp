@@ -483,7 +483,7 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
     // makes more than one).
     std::size_t shown_line = 0;
     if (!options.multiline && layout.line_count() > 1) {
-        shown_line = layout.caret(metrics, model.text(), model.caret()).line;
+        shown_line = layout.line_of(model.caret());
     }
     const auto place_view = [&] {
         if (options.multiline) {
@@ -569,7 +569,7 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
     }
     shown_line = 0;
     if (!options.multiline && layout.line_count() > 1) {
-        shown_line = layout.caret(metrics, model.text(), model.caret()).line;
+        shown_line = layout.line_of(model.caret());
     }
     place_view();
     std::size_t first = shown_line;
