@@ -1,6 +1,6 @@
 // A multi-line box holding 50 MB, drawn through headless Dear ImGui frames
 // (layout and draw lists; no GPU), as one line and as many lines:
-// - ours: the program's box (wrapped view; the toolkit's editor once focused);
+// - ours: the program's box (the kit's own text box, focused or not);
 // - toolkit: the toolkit's own multi-line box alone, as the program drew it before.
 // The CJK text (random ideographs, thousands of distinct characters) goes
 // through the program's box with its glyph loading: the frames include
@@ -16,6 +16,8 @@
 // text; select all + Delete, then Undo.
 // TailMove: a plain std::string gaining and losing a byte at the start of
 // 50 MB, the floor under a start-of-text edit of the model.
+// TextBoxTyping: a character typed a frame near the start of 50 MB, once
+// laid out, against the toolkit's box.
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
@@ -222,6 +224,41 @@ void measure_frames(benchmark::State& state, std::string& text, Box box, bool fo
 void TextBox(benchmark::State& state, Shape shape, Box box, bool focused) {
     std::string text = make_text(shape);
     measure_frames(state, text, box, focused);
+}
+
+// Typing into the box once its text is laid out: a character a frame at
+// the caret a click put near the start of 50 MB; each iteration is the
+// frame of one edit, in CPU time of the thread.
+void TextBoxTyping(benchmark::State& state, Shape shape, Box box) {
+    std::string text = make_text(shape);
+    Frames frames;
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec4 rect = frames.frame(box, text);
+    io.MousePos = ImVec2(rect.x + 20.0f, rect.y + 10.0f);
+    io.MouseDown[0] = true;
+    frames.frame(box, text);
+    io.MouseDown[0] = false;
+    for (int i = 0; i < 40; ++i) {  // laid out whole
+        frames.frame(box, text);
+    }
+    const double base = address_space_mib();
+    double peak = base;
+    double longest_cpu = 0.0;
+    int typed = 0;
+    for (auto _ : state) {
+        io.AddInputCharacter(static_cast<unsigned int>('a' + typed++ % 26));
+        const double start_cpu = thread_cpu_seconds();
+        frames.frame(box, text);
+        const double cpu = thread_cpu_seconds() - start_cpu;
+        state.SetIterationTime(cpu);
+        longest_cpu = std::max(longest_cpu, cpu);
+        peak = std::max(peak, address_space_mib());
+    }
+    state.counters["longest_frame_cpu_ms"] = longest_cpu * 1000.0;
+    state.counters["address_space_MiB"] = peak - base;
+    if (text.size() != kTextBytes + static_cast<std::size_t>(typed)) {
+        state.SkipWithError("the characters did not go in");
+    }
 }
 
 // "x" and 30 MB of a character that never ends a wrapped line (blanks hang
@@ -467,6 +504,17 @@ LONG_RUN_CASE(run_30mb_x_again, "x");
 LONG_RUN_CASE(run_30mb_carriage_returns, "\r");
 LONG_RUN_CASE(run_30mb_combining_marks, "\u0301");
 LONG_RUN_CASE(run_30mb_zero_width_spaces, "\u200B");
+
+#define TYPING_CASE(name, shape, box)                              \
+    BENCHMARK_CAPTURE(TextBoxTyping, name, Shape::shape, Box::box) \
+        ->Unit(benchmark::kMillisecond)                            \
+        ->UseManualTime()                                          \
+        ->Iterations(20)
+
+TYPING_CASE(one_line_ours, OneLine, Ours);
+TYPING_CASE(many_lines_ours, ManyLines, Ours);
+TYPING_CASE(many_lines_cjk_ours, ManyLinesCjk, Ours);
+TYPING_CASE(many_lines_toolkit, ManyLines, Toolkit);
 
 TEXT_BOX_CASE(one_line_ours_unfocused, OneLine, Ours, false);
 TEXT_BOX_CASE(one_line_ours_focused, OneLine, Ours, true);

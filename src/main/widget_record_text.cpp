@@ -23,7 +23,8 @@ constexpr std::array<std::pair<WidgetKind, std::string_view>, 10> kKindNames = {
     {WidgetKind::Spinner, "spinner"},
 }};
 
-constexpr std::size_t kFieldCount = 12;
+constexpr std::size_t kFieldCount = 16;
+constexpr std::size_t kLineFieldCount = 5;  // each line drawn in a text box
 
 void append_escaped(std::string& out, std::string_view text) {
     for (const char c : text) {
@@ -125,7 +126,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 std::optional<WidgetRecord> parse_line(std::string_view line) {
     const std::vector<std::string_view> fields = split(line, '\t');
-    if (fields.size() != kFieldCount) {
+    if (fields.size() < kFieldCount || (fields.size() - kFieldCount) % kLineFieldCount != 0) {
         return std::nullopt;
     }
     WidgetRecord widget;
@@ -153,6 +154,29 @@ std::optional<WidgetRecord> parse_line(std::string_view line) {
     widget.rect = WidgetRect{*x, *y, *width, *height};
     widget.id = std::move(*id);
     widget.text = std::move(*text);
+    const auto focused = parse_flag(fields[12]);
+    const auto caret = parse_float(fields[13]);
+    const auto selection_start = parse_float(fields[14]);
+    const auto selection_end = parse_float(fields[15]);
+    if (!focused || !caret || !selection_start || !selection_end) {
+        return std::nullopt;
+    }
+    widget.focused = *focused;
+    widget.caret = static_cast<int>(*caret);
+    widget.selection_start = static_cast<int>(*selection_start);
+    widget.selection_end = static_cast<int>(*selection_end);
+    for (std::size_t at = kFieldCount; at < fields.size(); at += kLineFieldCount) {
+        const auto line_x = parse_float(fields[at]);
+        const auto line_y = parse_float(fields[at + 1]);
+        const auto line_width = parse_float(fields[at + 2]);
+        const auto line_height = parse_float(fields[at + 3]);
+        auto line_text = unescape(fields[at + 4]);
+        if (!line_x || !line_y || !line_width || !line_height || !line_text) {
+            return std::nullopt;
+        }
+        widget.lines.push_back(
+            {std::move(*line_text), WidgetRect{*line_x, *line_y, *line_width, *line_height}});
+    }
     return widget;
 }
 
@@ -201,6 +225,20 @@ std::string widget_records_to_text(const WidgetRecordList& widgets) {
         append_escaped(out, widget.id);
         out += '\t';
         append_escaped(out, widget.text);
+        out += widget.focused ? "\t1" : "\t0";
+        for (const int number : {widget.caret, widget.selection_start, widget.selection_end}) {
+            out += '\t';
+            out += std::to_string(number);
+        }
+        for (const WidgetLine& line : widget.lines) {
+            for (const float number :
+                 {line.rect.x, line.rect.y, line.rect.width, line.rect.height}) {
+                out += '\t';
+                out += format_float(number);
+            }
+            out += '\t';
+            append_escaped(out, line.text);
+        }
         out += '\n';
     }
     return out;

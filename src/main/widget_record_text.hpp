@@ -15,8 +15,9 @@ std::string widget_kind_name(WidgetKind kind);
 std::optional<WidgetKind> widget_kind_from_name(std::string_view name);
 
 // One line per widget: kind, enabled, selected, same_line, colour (rrggbb or
-// -), value, x, y, width, height, id, text; tab-separated, with tab, line
-// feed and backslash in texts escaped.
+// -), value, x, y, width, height, id, text, focused, caret, selection start
+// and end, then x, y, width, height and text of each line a text box drew;
+// tab-separated, with tab, line feed and backslash in texts escaped.
 std::string widget_records_to_text(const WidgetRecordList& widgets);
 
 // nullopt when the text is not in that form.

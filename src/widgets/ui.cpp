@@ -11,11 +11,7 @@
 #include "widgets/glyph_painter.hpp"
 #include "widgets/missing_glyphs.hpp"
 #include "widgets/shaped_label.hpp"
-#include "widgets/text_box/editor.hpp"
-#include "widgets/text_box/glyph_notes.hpp"
-#include "widgets/text_box/long_line_view.hpp"
-#include "widgets/text_box/utf8_text.hpp"
-#include "widgets/text_box/wrapped_view.hpp"
+#include "widgets/text_box/text_box.hpp"
 
 namespace hashgen {
 
@@ -137,7 +133,8 @@ void Ui::record(WidgetKind kind, std::string_view text, std::optional<Rgb> colou
     item.rect = {min.x - origin.x, min.y - origin.y, max.x - min.x, max.y - min.y};
 }
 
-void Ui::record_text_box(WidgetKind kind, std::string_view id, std::string& text, float value) {
+void Ui::record_text_box(WidgetKind kind, std::string_view id, std::string& text, float value,
+                         const TextBoxOutcome& outcome) {
     const ImGuiID box = ImGui::GetID(("##" + std::string(id)).c_str());
     record(kind, refer_to_fields_ ? std::string_view{} : std::string_view(text), {}, true, false,
            value, id);
@@ -148,13 +145,9 @@ void Ui::record_text_box(WidgetKind kind, std::string_view id, std::string& text
     WidgetRecord& item = record_->back();
     item.field = &text;
     item.focused = g.ActiveId == box || g.NavId == box;
-    if (g.ActiveId == box) {
-        if (const ImGuiInputTextState* state = ImGui::GetInputTextState(box)) {
-            item.caret = state->Stb.cursor;
-            item.selection_start = std::min(state->Stb.select_start, state->Stb.select_end);
-            item.selection_end = std::max(state->Stb.select_start, state->Stb.select_end);
-        }
-    }
+    item.caret = outcome.caret;
+    item.selection_start = outcome.selection_start;
+    item.selection_end = outcome.selection_end;
 }
 
 std::string Ui::caption_key(std::string_view caption, int occurrence) const {
@@ -342,60 +335,32 @@ bool Ui::selectable(std::string_view caption, bool selected, bool enabled) {
 void Ui::text_box(std::string_view id, std::string& text) {
     place();
     const std::string label = "##" + std::string(id);
-    make_showable(text);
-    EditOutcome outcome = EditOutcome::Drawn;
-    if (!has_line_too_long_to_edit(text, false)) {
-        outcome = edit_text_box(label.c_str(), text, false, ImVec2(0.0f, 0.0f), clipboard_);
-        if (outcome == EditOutcome::Drawn) {
-            place_pending_cursor(ImGui::GetID(label.c_str()));
-            if (missing_glyphs_ != nullptr) {
-                note_text_box_glyphs(label.c_str(), text, false, *missing_glyphs_);
-            }
-        } else if (outcome == EditOutcome::LeftAfter) {
-            // Drawn empty this frame; the box keeps the focus, shown by the
-            // long-line view from the next frame.
-            ImGui::SetActiveID(ImGui::GetID(label.c_str()), ImGui::GetCurrentWindow());
-            wants_more_frames_ = true;
-        }
-    }
-    if (outcome != EditOutcome::LeftAfter && has_line_too_long_to_edit(text, false)) {
-        draw_long_line_box(label.c_str(), text, outcome == EditOutcome::LeftBefore, clipboard_,
-                           missing_glyphs_);
-    }
-    record_text_box(WidgetKind::TextBox, id, text, 0.0f);
+    TextBoxOptions options;
+    options.label = label.c_str();
+    options.clipboard = clipboard_;
+    options.missing = missing_glyphs_;
+    options.count_caret = record_ != nullptr;
+    const TextBoxOutcome outcome = draw_text_box(options, text);
+    wants_more_frames_ = wants_more_frames_ || outcome.wants_more_frames;
+    record_text_box(WidgetKind::TextBox, id, text, 0.0f, outcome);
 }
 
 void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_lines) {
     place();
     const std::string label = "##" + std::string(id);
-    const float height = static_cast<float>(visible_lines) * ImGui::GetTextLineHeight() +
-                         2.0f * ImGui::GetStyle().FramePadding.y;
-    // Width 0 takes ImGui's default item width.
-    const ImVec2 size(0.0f, height);
-    WrappedTextView view(label.c_str(), size);
     std::vector<WidgetLine> lines;
-    std::vector<WidgetLine>* drawn_lines = record_ != nullptr ? &lines : nullptr;
-    bool wrapped = view.draw(text, drawn_lines, missing_glyphs_);
-    if (!wrapped) {
-        switch (edit_text_box(label.c_str(), text, true, size, clipboard_)) {
-            case EditOutcome::Drawn:
-                if (missing_glyphs_ != nullptr) {
-                    note_text_box_glyphs(label.c_str(), text, true, *missing_glyphs_);
-                }
-                view.after_editor();
-                break;
-            case EditOutcome::LeftBefore:
-                // Nothing was drawn: the text is shown wrapped at once.
-                wrapped = view.draw(text, drawn_lines, missing_glyphs_);
-                break;
-            case EditOutcome::LeftAfter:
-                // Drawn empty this frame, wrapped from the next.
-                wants_more_frames_ = true;
-                break;
-        }
-    }
-    wants_more_frames_ = wants_more_frames_ || (wrapped && view.layout_pending());
-    record_text_box(WidgetKind::MultilineTextBox, id, text, static_cast<float>(visible_lines));
+    TextBoxOptions options;
+    options.label = label.c_str();
+    options.multiline = true;
+    options.visible_lines = visible_lines;
+    options.clipboard = clipboard_;
+    options.missing = missing_glyphs_;
+    options.lines = record_ != nullptr ? &lines : nullptr;
+    options.count_caret = record_ != nullptr;
+    const TextBoxOutcome outcome = draw_text_box(options, text);
+    wants_more_frames_ = wants_more_frames_ || outcome.wants_more_frames;
+    record_text_box(WidgetKind::MultilineTextBox, id, text, static_cast<float>(visible_lines),
+                    outcome);
     if (record_ != nullptr) {
         record_->back().lines = std::move(lines);
     }

@@ -21,6 +21,7 @@ class Clipboard;
 class GlyphPainter;
 class LabelShaper;
 class MissingGlyphs;
+struct TextBoxOutcome;
 
 class Ui {
   public:
@@ -83,7 +84,8 @@ class Ui {
     void record(WidgetKind kind, std::string_view text = {}, std::optional<Rgb> colour = {},
                 bool enabled = true, bool selected = false, float value = 0.0f,
                 std::string_view id = {});
-    void record_text_box(WidgetKind kind, std::string_view id, std::string& text, float value);
+    void record_text_box(WidgetKind kind, std::string_view id, std::string& text, float value,
+                         const TextBoxOutcome& outcome);
     // The key of a button or selectable: its caption and occurrence.
     std::string caption_key(std::string_view caption, int occurrence) const;
     // Buttons and selectables: keyboard focus, Enter, and a press asked for.

@@ -90,13 +90,13 @@ class GlyphsOfScripts : public ::testing::TestWithParam<ScriptCase> {};
 TEST_P(GlyphsOfScripts, AreDrawnWhereverTheTextIsShown) {
     const ScriptCase& script = GetParam();
     {
-        HeadlessUi ui;  // the input box, not being edited: the wrapped view
+        HeadlessUi ui;  // the input box, not focused
         ui.state.input_text = script.text;
         ui.frames(3);
         expect_drawn_with_own_glyphs(ui, script.text, "input box");
     }
     {
-        HeadlessUi ui;  // typed into the input box: the toolkit's editor
+        HeadlessUi ui;  // typed into the input box, focused
         ASSERT_TRUE(ui.type_into("input", script.text));
         ui.frames(2);
         ASSERT_EQ(ui.state.input_text, script.text);
@@ -207,7 +207,7 @@ TEST(Glyphs, LongTextTakesInOnlyTheGlyphsInSight) {
     EXPECT_GT(in_view, 20u);
     EXPECT_LT(in_view, 400u);
 
-    // The editor, its cursor moved to the end: the frames on the way show
+    // The box focused, its caret moved to the end: the frames on the way show
     // other parts of the text too, but never all of it.
     ASSERT_TRUE(ui.type_into("input", "x"));
     ui.frames(4);

@@ -14,7 +14,7 @@
 namespace hashgen::test_support {
 
 // Behaves like a clipboard (a put is what the next get returns) and records
-// every put. Set refuse_puts to make puts fail; contents = nullopt is a
+// every put; PRIMARY likewise. Set refuse_puts to make puts fail; contents = nullopt is a
 // clipboard that holds no text.
 class FakeClipboard : public Clipboard {
   public:
@@ -30,9 +30,22 @@ class FakeClipboard : public Clipboard {
         ++gets;
         return contents;
     }
+    // PRIMARY, as X keeps it: an empty put gives it up (nothing selected).
+    bool put_primary(std::string_view text) override {
+        primary_puts.emplace_back(text);
+        if (text.empty()) {
+            primary.reset();
+        } else {
+            primary = std::string(text);
+        }
+        return true;
+    }
+    std::optional<std::string> get_primary() override { return primary; }
 
     std::optional<std::string> contents;
-    std::vector<std::string> puts;  // every text offered, also refused ones
+    std::optional<std::string> primary;
+    std::vector<std::string> primary_puts;  // every PRIMARY offered, "" when given up
+    std::vector<std::string> puts;          // every text offered, also refused ones
     bool refuse_puts = false;
     int gets = 0;
 };

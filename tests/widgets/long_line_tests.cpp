@@ -1,7 +1,7 @@
-// Lines too long for the toolkit's editor: the editor lets go of a box the
-// moment an edit would make one, a one-line box holding one can still be
-// emptied and replaced from the keyboard, and a line costs no more to draw
-// than what the box shows of it, whatever characters it is made of.
+// Lines of any length: an edit that makes a line of megabytes is made and
+// the box keeps the keyboard, such a line is edited at any point, and a
+// line costs no more to draw than what the box shows of it, whatever
+// characters it is made of.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -15,7 +15,6 @@
 #include "hashing/digest/hash_algorithm.hpp"
 #include "support/headless_ui.hpp"
 #include "support/never_ending_runs.hpp"
-#include "widgets/text_box/editor.hpp"
 
 namespace hashgen {
 namespace {
@@ -25,7 +24,8 @@ using test_support::kRunsThatNeverEndALine;
 using test_support::NeverEndingRun;
 using test_support::repeated;
 
-constexpr std::size_t kLimit = kMaxEditableLineBytes;
+// The longest line the toolkit's editor was once given.
+constexpr std::size_t kLimit = std::size_t{1} << 20;
 
 // The most vertices any draw list has room for. The toolkit reserves room
 // for every byte of text it is asked to draw, and keeps the room from frame
@@ -64,9 +64,10 @@ TEST(LongLineDrawing, RunsThatNeverEndALineCostNoMoreThanWhatIsInSight) {
             HeadlessUi ui;
             ui.state.input_text = text;
             ui.frames(3);
-            if (clicked) {  // stays in the wrapped view: the line is too long to edit
+            if (clicked) {  // focused, with the caret in it
                 ui.click_at(ui.must_find_text_box("input").rect);
                 ui.frame();
+                EXPECT_TRUE(ui.must_find_text_box("input").focused) << run.name;
             }
             EXPECT_LT(reserved_vertices(), 100000) << run.name;
             const WidgetRecord& box = ui.must_find_text_box("input");
@@ -85,36 +86,40 @@ TEST(LongLineDrawing, RunsThatNeverEndALineCostNoMoreThanWhatIsInSight) {
 struct JoinCase {
     const char* name;
     std::string field;
-    std::vector<ImGuiKey> keys;  // after Ctrl+Home
+    std::vector<ImGuiKey> keys;  // after Ctrl+End
     std::string typed;           // then typed, if anything
     std::string made;            // the text the edit makes
 };
 
-// Joining lines, or typing at the end of a full one, makes a line the editor
-// cannot hold: the field takes exactly the text made, and the box goes to
-// the wrapped view at once; keys pressed after that go nowhere.
-TEST(EditorLineLimit, AnEditThatMakesALineTooLongLetsGoOfTheBox) {
-    const std::string a(700 * 1024, 'a');
-    const std::string b(700 * 1024, 'b');
+// Joining lines, or typing at the end of a full one, makes a line longer
+// than the toolkit's editor could hold: the field takes exactly the text
+// made, the box keeps the keyboard and goes on editing it.
+TEST(LongLineEditing, AnEditThatMakesALongLineIsMadeAndTheBoxGoesOn) {
+    const std::string a(1100 * 1024, 'a');
     const std::string full(kLimit, 'f');
     const std::vector<JoinCase> cases = {
         {"Delete at a line's end",
-         a + "\n" + b + "\nc",
-         {ImGuiKey_End, ImGuiKey_Delete},
+         a + "\nc",
+         {ImGuiKey_LeftArrow, ImGuiKey_LeftArrow, ImGuiKey_Delete},
          "",
-         a + b + "\nc"},
+         a + "c"},
         {"Backspace at a line's start",
-         a + "\n" + b + "\nc",
-         {ImGuiKey_DownArrow, ImGuiKey_Home, ImGuiKey_Backspace},
+         a + "\nc",
+         {ImGuiKey_LeftArrow, ImGuiKey_Backspace},
          "",
-         a + b + "\nc"},
-        {"typed at the end of a full line", full + "\nc", {ImGuiKey_End}, "z", full + "z\nc"},
+         a + "c"},
+        {"typed at the end of a full line",
+         full + "\nc",
+         {ImGuiKey_LeftArrow, ImGuiKey_LeftArrow},
+         "z",
+         full + "z\nc"},
     };
     for (const JoinCase& test : cases) {
         HeadlessUi ui;
         ui.state.input_text = test.field;
         focus_start(ui, "input");
         ASSERT_NE(ImGui::GetActiveID(), 0u) << test.name;
+        ui.press_key(ImGuiKey_End, true);
         for (std::size_t i = 0; i < test.keys.size(); ++i) {
             ui.press_key(test.keys[i]);
         }
@@ -123,17 +128,45 @@ TEST(EditorLineLimit, AnEditThatMakesALineTooLongLetsGoOfTheBox) {
             ui.frame();
         }
         EXPECT_TRUE(ui.state.input_text == test.made) << test.name;
-        EXPECT_EQ(ImGui::GetActiveID(), 0u) << test.name << ": the editor still has the box";
+        EXPECT_NE(ImGui::GetActiveID(), 0u) << test.name << ": the box let go";
         ui.frame();
-        EXPECT_FALSE(ui.must_find_text_box("input").lines.empty())
-            << test.name << ": not shown wrapped";
-        ui.press_key(ImGuiKey_Delete);
+        EXPECT_FALSE(ui.must_find_text_box("input").lines.empty()) << test.name;
+        ImGui::GetIO().AddInputCharactersUTF8("!");
+        ui.frame();
         ui.press_key(ImGuiKey_Backspace);
         EXPECT_TRUE(ui.state.input_text == test.made) << test.name;
+        ui.press_key(ImGuiKey_Z, true);  // undone as it was made
+        EXPECT_TRUE(ui.state.input_text.size() != test.made.size()) << test.name;
     }
 }
 
-TEST(EditorLineLimit, AOneLineBoxLetsGoOfATextTooLongButKeepsTheFocus) {
+// A line of megabytes is edited before its tail, in a one-line box too:
+// typing and Backspace act at the caret, with 1.5 MB after it.
+TEST(LongLineEditing, ALineOfMegabytesIsEditedBeforeItsTail) {
+    const std::string tail(1536 * 1024, 'a');
+    const std::string line = "abc \u00E9" + tail;
+    for (const char* id : {"input", "expected"}) {
+        HeadlessUi ui;
+        std::string& field =
+            std::string_view(id) == "input" ? ui.state.input_text : ui.state.expected_hash;
+        field = line;
+        focus_start(ui, id);
+        ui.press_key(ImGuiKey_RightArrow);
+        ui.press_key(ImGuiKey_RightArrow);
+        ImGui::GetIO().AddInputCharactersUTF8("\u00FC");
+        ui.frame();
+        EXPECT_TRUE(holds(field, "ab\u00FCc \u00E9" + tail)) << id;
+        ui.press_key(ImGuiKey_Backspace);
+        EXPECT_TRUE(holds(field, line)) << id;
+        ui.press_key(ImGuiKey_End, true);
+        ImGui::GetIO().AddInputCharactersUTF8("!");
+        ui.frame();
+        EXPECT_TRUE(holds(field, line + "!")) << id;
+        EXPECT_NE(ImGui::GetActiveID(), 0u) << id;
+    }
+}
+
+TEST(LongLineEditing, AOneLineBoxTypesPastTheOldLimitAndUndoes) {
     HeadlessUi ui;
     const std::string full(kLimit, 'f');
     ui.state.expected_hash = full;
@@ -144,19 +177,18 @@ TEST(EditorLineLimit, AOneLineBoxLetsGoOfATextTooLongButKeepsTheFocus) {
     EXPECT_TRUE(ui.state.expected_hash == full + "z");
     ui.frame();
     EXPECT_NE(ImGui::GetActiveID(), 0u);
-    // Emptied from the keyboard; the editor takes it back, with no history
-    // of the text it let go of.
-    ui.press_key(ImGuiKey_Delete);
-    EXPECT_TRUE(holds(ui.state.expected_hash, ""));
+    ui.press_key(ImGuiKey_Delete);  // at the end: nothing
+    EXPECT_TRUE(ui.state.expected_hash == full + "z");
     ui.press_key(ImGuiKey_Z, true);
-    EXPECT_TRUE(holds(ui.state.expected_hash, ""));
+    EXPECT_TRUE(ui.state.expected_hash == full);
+    ui.press_key(ImGuiKey_A, true);
     ImGui::GetIO().AddInputCharactersUTF8("ok");
     ui.frame();
     EXPECT_TRUE(holds(ui.state.expected_hash, "ok"));
 }
 
-// The "Expected:" box after a paste of a line too long for the editor: the
-// box is focused with all of its text selected, and keys act on all of it.
+// The "Expected:" box after a paste of a line over a megabyte: focused,
+// the caret after the pasted text.
 class LongLineBox : public testing::Test {
   protected:
     void SetUp() override {
@@ -186,8 +218,9 @@ TEST_F(LongLineBox, CtrlAThenDeleteOrBackspaceEmptiesIt) {
     }
 }
 
-TEST_F(LongLineBox, APasteOrTypingReplacesIt) {
+TEST_F(LongLineBox, APasteOrTypingReplacesItWhenSelected) {
     ui.clipboard.contents = "short";
+    ui.press_key(ImGuiKey_A, true);
     ui.press_key(ImGuiKey_V, true);
     EXPECT_TRUE(holds(ui.state.expected_hash, "short"));
     // The editor goes on with the cursor at the end.
@@ -199,6 +232,7 @@ TEST_F(LongLineBox, APasteOrTypingReplacesIt) {
     ui.press_key(ImGuiKey_A, true);
     ui.press_key(ImGuiKey_Insert, false, true);
     EXPECT_TRUE(ui.state.expected_hash == long_text + "\u00E9");
+    ui.press_key(ImGuiKey_A, true);
     ImGui::GetIO().AddInputCharactersUTF8("\u00FCber");
     ui.frame();
     EXPECT_TRUE(holds(ui.state.expected_hash, "\u00FCber"));
@@ -206,6 +240,7 @@ TEST_F(LongLineBox, APasteOrTypingReplacesIt) {
 
 TEST_F(LongLineBox, CopyAndCutTakeAllOfIt) {
     ui.clipboard.contents.reset();
+    ui.press_key(ImGuiKey_A, true);
     ui.press_key(ImGuiKey_C, true);
     ASSERT_FALSE(ui.clipboard.puts.empty());
     EXPECT_TRUE(ui.clipboard.puts.back() == long_text);
@@ -227,10 +262,10 @@ TEST_F(LongLineBox, ItCanBeLeftAndFocusedAgainByClick) {
     EXPECT_TRUE(ui.state.expected_hash == long_text) << "changed while not focused";
 
     ui.click_at(ui.must_find_text_box("expected").rect);
+    ui.press_key(ImGuiKey_A, true);
     ImGui::GetIO().AddInputCharactersUTF8("q");
     ui.frame();
     EXPECT_TRUE(holds(ui.state.expected_hash, "q"));
-    ui.frame();  // the editor takes the box over
 
     ui.clipboard.contents = long_text;
     ui.press_key(ImGuiKey_A, true);
@@ -281,6 +316,7 @@ TEST_F(LongLineBox, CompareChecksAgainstIt) {
     // Blanks around it do not count: a match, though too long for the editor.
     ui.clipboard.contents = "  " + upper + std::string(2 << 20, ' ');
     ui.click_at(ui.must_find_text_box("expected").rect);
+    ui.press_key(ImGuiKey_A, true);
     ui.press_key(ImGuiKey_V, true);
     ASSERT_GT(ui.state.expected_hash.size(), kLimit);
     ASSERT_TRUE(ui.click("Compare", WidgetKind::Button));
@@ -290,6 +326,7 @@ TEST_F(LongLineBox, CompareChecksAgainstIt) {
 
     ui.clipboard.contents = digest + std::string(kLimit, 'x');
     ui.click_at(ui.must_find_text_box("expected").rect);
+    ui.press_key(ImGuiKey_A, true);
     ui.press_key(ImGuiKey_V, true);
     ASSERT_TRUE(ui.click("Compare", WidgetKind::Button));
     EXPECT_EQ(ui.state.compare_result, false);

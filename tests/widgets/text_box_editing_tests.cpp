@@ -122,10 +122,12 @@ TEST(TextBoxEditing, BytesNoBoxCanShowAreReplacedBeforeTheBoxShowsThem) {
             EXPECT_EQ(unfocused.lines[0].text, shown) << box.id << ": the wrapped view";
         }
         focus_end(ui, box);
-        const ImGuiInputTextState* editor = ImGui::GetInputTextState(ImGui::GetActiveID());
-        ASSERT_NE(editor, nullptr) << box.id;
-        EXPECT_EQ(std::string(editor->TextA.Data, static_cast<std::size_t>(editor->CurLenA)), shown)
-            << box.id << ": the editor";
+        const WidgetRecord focused = ui.must_find_text_box(box.id);
+        EXPECT_EQ(focused.caret, 3) << box.id << ": three characters before the caret";
+        if (focused.kind == WidgetKind::MultilineTextBox) {
+            ASSERT_EQ(focused.lines.size(), 1u) << box.id;
+            EXPECT_EQ(focused.lines[0].text, shown) << box.id << ": focused";
+        }
         ui.press_key(ImGuiKey_LeftArrow);
         ui.press_key(ImGuiKey_Backspace);
         EXPECT_EQ(ui.state.*box.field, kFffd + kFffd) << box.id;
@@ -215,29 +217,25 @@ int drawn_vertices() {
     return data == nullptr ? 0 : data->TotalVtxCount;
 }
 
-// A paste that gives a box a line too long for the toolkit's editor goes
-// into the field all the same, and the box lets go at once: the editor never
-// draws that line (it would reserve drawing memory for all of it). The box
-// then shows the text itself, in the very frame of the paste.
-TEST(TextBoxEditing, PasteOfALineTooLongForTheEditorGoesInAndTheBoxLetsGo) {
+// A paste that gives a box a line of megabytes goes in at the caret, the
+// box keeps the keyboard, and drawing it costs what is in sight: never the
+// whole line.
+TEST(TextBoxEditing, PasteOfAVeryLongLineGoesInAndTheBoxGoesOn) {
     const std::string long_line = std::string(1536 * 1024, 'x') + "\u00E9\n";
     struct PasteCase {
         const char* name;
         std::string field;  // the cursor goes between its first and second byte
         std::string clip;
-        bool leaves_editor;
     };
     const std::vector<PasteCase> cases = {
-        {"one long line", "ab", long_line, true},
+        {"one long line", "ab", long_line},
         {"joined to the line after the cursor", "a" + std::string(600 * 1024, 'b'),
-         "short\n" + std::string(600 * 1024, 'y'), true},
+         "short\n" + std::string(600 * 1024, 'y')},
         {"lines of their own", "a" + std::string(600 * 1024, 'b'),
-         "\n" + std::string(600 * 1024, 'y') + "\n", false},
+         "\n" + std::string(600 * 1024, 'y') + "\n"},
     };
     for (const PasteCase& test : cases) {
         for (const Box& box : kBoxes) {
-            const bool one_line_box = std::string_view(box.id) == "expected";
-            const bool leaves = test.leaves_editor || one_line_box;
             const std::string where = std::string(box.id) + ", " + test.name;
             HeadlessUi ui;
             ui.clipboard.contents = test.clip;
@@ -247,31 +245,17 @@ TEST(TextBoxEditing, PasteOfALineTooLongForTheEditorGoesInAndTheBoxLetsGo) {
             ui.press_key(ImGuiKey_RightArrow);
             ASSERT_NE(ImGui::GetActiveID(), 0u) << where;
 
-            ImGuiIO& io = ImGui::GetIO();
-            io.KeyCtrl = true;
-            io.KeysDown[ImGuiKey_V] = true;
-            ui.frame();
+            ui.press_key(ImGuiKey_V, true);
             const std::string expected = test.field.substr(0, 1) + test.clip + test.field.substr(1);
             EXPECT_TRUE(ui.state.*box.field == expected) << where;
-            // A one-line box keeps the focus (see LongLineBox tests).
-            EXPECT_EQ(ImGui::GetActiveID() == 0u, leaves && !one_line_box) << where;
-            if (leaves) {
-                EXPECT_LT(drawn_vertices(), 60000) << where << ": the long line was drawn whole";
-            }
-            io.KeysDown[ImGuiKey_V] = false;
-            io.KeyCtrl = false;
-            ui.frame();
-            if (!leaves || one_line_box) {
-                continue;
-            }
-            // Shown without the editor, from then on: clicks and typing do
-            // not hand it over.
-            const WidgetRecord record = ui.must_find_text_box(box.id);
-            EXPECT_TRUE(record.text == expected) << where;
-            ui.click_at(record.rect);
-            io.AddInputCharactersUTF8("z");
+            EXPECT_NE(ImGui::GetActiveID(), 0u) << where;
+            EXPECT_LT(drawn_vertices(), 60000) << where << ": the long line was drawn whole";
+            // Typing goes on at the caret, after the pasted text.
+            ImGui::GetIO().AddInputCharactersUTF8("z");
             ui.frames(2);
-            EXPECT_TRUE(ui.state.*box.field == expected) << where;
+            EXPECT_TRUE(ui.state.*box.field ==
+                        test.field.substr(0, 1) + test.clip + "z" + test.field.substr(1))
+                << where;
             EXPECT_LT(drawn_vertices(), 60000) << where;
         }
     }

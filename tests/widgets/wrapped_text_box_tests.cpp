@@ -108,8 +108,7 @@ TEST(WrappedTextBox, ClickPutsTheEditorsCursorWhereItLanded) {
         ui.frame();
         expected.insert(start + bytes + 1, "é");
         EXPECT_EQ(field, expected) << test.name;
-        EXPECT_TRUE(ui.must_find_text_box("box").lines.empty())
-            << test.name << ": the editor is shown";
+        EXPECT_TRUE(ui.must_find_text_box("box").focused) << test.name;
     }
 }
 

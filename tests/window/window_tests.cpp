@@ -646,38 +646,36 @@ TEST_F(RealWindow, ThirtyMegabyteRunsThatNeverEndALineArePastedAndHashedUnderACa
     EXPECT_TRUE(app.process().running());
 }
 
-// 24 lines of 1 MB, each short enough for the editor. End and Delete join
-// the line the cursor is on with the next: the first join makes a line too
-// long for the editor, and the box lets go with exactly the joined text, so
-// the rounds after it change nothing. A box that kept the joined lines
-// would die within them.
-TEST_F(RealWindow, JoiningMegabyteLinesInTheEditorLetsGoUnderACap) {
-    std::string text;
-    for (int line = 0; line < 24; ++line) {
-        text += std::string(1000000, static_cast<char>('a' + line));
-        text += line < 23 ? "\n" : "";
-    }
-    std::string joined = text;
-    joined.erase(joined.find('\n'), 1);
+// A line of 30 MB is edited where a click puts the caret, with all but a
+// few bytes of it after the caret, under the address-space cap: the edit
+// goes in there, and the digest is the edited text's.
+TEST_F(RealWindow, AThirtyMegabyteLineIsEditedAtAClickUnderACap) {
+    const std::string text = "start " + std::string(30u << 20, 'x');
     ProbeApp app(x());
     cap_address_space(app, x());
     TempDir folder;
-    const auto file = folder.write("lines.txt", text);
-    const auto joined_file = folder.write("joined.txt", joined);
+    const auto file = folder.write("line.txt", text);
     ASSERT_TRUE(paste_into_input_box(app, x(), file, text));
 
     const auto before = app.frames_drawn();
-    click_into_input(app, x());  // into the first line
+    click_into_input(app, x());
     ASSERT_TRUE(app.wait_for_frames(before, 3));
-    for (int round = 0; round < 16 && app.process().running(); ++round) {
-        app.press_key("End");
-        app.press_key("Delete");
-    }
-    ASSERT_TRUE(app.process().running()) << "the program died";
-    EXPECT_TRUE(wait_for_record(
-        app, [&](const WidgetRecordList& widgets) { return input_text(widgets) == joined; }))
-        << "line feeds left: " << std::ranges::count(input_text(app.widgets()).value_or(""), '\n');
-    EXPECT_TRUE(shows_digest_of_input(app, sha256sum_of(x(), joined_file)));
+    run_command({"xdotool", "type", "--delay", "50", "!"}, x().environment());
+    std::string edited;
+    ASSERT_TRUE(wait_for_record(app, [&](const WidgetRecordList& widgets) {
+        edited = input_text(widgets).value_or("");
+        return edited.size() == text.size() + 1;
+    })) << (app.process().running() ? "running" : "the program died");
+    const std::size_t at = edited.find('!');
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(at, 6u);
+    EXPECT_LT(at, 1u << 20) << "the caret was not where the click was";
+    const auto edited_file = folder.write("edited.txt", edited);
+    edited.erase(at, 1);
+    EXPECT_TRUE(edited == text);
+    EXPECT_TRUE(shows_digest_of_input(app, sha256sum_of(x(), edited_file)))
+        << status_text(app.widgets()).value_or("(no status)");
+    EXPECT_TRUE(app.process().running());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace {
 
 struct Store {
     std::vector<std::pair<ImGuiID, std::unique_ptr<BoxMemory>>> boxes;
+    ImGuiID primary_owner = 0;
 };
 
 // Marks our hooks among the context's.
@@ -67,6 +68,14 @@ BoxMemory& box_memory(ImGuiID id) {
                             : *store.boxes.emplace_back(id, std::make_unique<BoxMemory>()).second;
     memory.used_frame = context.FrameCount;
     return memory;
+}
+
+}  // namespace hashgen
+
+namespace hashgen {
+
+ImGuiID& primary_owner() {
+    return store_of(*ImGui::GetCurrentContext()).primary_owner;
 }
 
 }  // namespace hashgen

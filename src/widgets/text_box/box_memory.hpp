@@ -1,55 +1,77 @@
 #pragma once
 
 // What a text box keeps from one frame to the next, by its Dear ImGui id:
-// the wrapped layout of a multi-line box, so a frame costs only the lines in
-// sight, and the cursor a box hands to the toolkit's editor when the editor
-// takes over. It belongs to the Dear ImGui context, like the toolkit's own
-// widget state: made on first use, freed with the context, and dropped as a
-// frame starts when the box was used in neither of the two frames before it
-// (its screen was left). A layout holds no copy of its text: a fingerprint
-// tells a changed text, and the layout itself is the offsets where the
-// visual lines start, 8 bytes for each.
+// its model (caret, selection, undo, line starts), its layout, its scroll
+// and what the mouse is doing in it. It belongs to the Dear ImGui context,
+// like the toolkit's own widget state: made on first use, freed with the
+// context, and dropped as a frame starts when the box was used in neither of
+// the two frames before it (its screen was left).
 
 #include <imgui.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
-#include "widgets/text_box/text_wrap.hpp"
+#include "widgets/text_box/text_layout.hpp"
+#include "widgets/text_box/text_model.hpp"
 
 namespace hashgen {
 
-struct WrapLayout {
-    // What the layout was made from; any change makes it anew.
-    std::size_t text_size = 0;
-    std::uint64_t text_fingerprint = 0;
-    const ImFont* font = nullptr;
-    float font_size = 0.0f;
-    // The font's glyphs: their number, and the atlas surface they cover
-    // (both change when the atlas gains or drops characters).
-    int glyph_count = 0;
-    int glyph_surface = 0;
-    ImVec2 frame_size;
-
-    // Laid out a piece per frame: a long text is in sight at once and the
-    // frames stay short.
-    WrapProgress progress;
-    float wrap_width = 0.0f;
-    // Whether the text is taller than the box, once known.
-    std::optional<bool> scrollbar;
-    std::size_t longest_line = 0;  // bytes between line feeds
-};
+// How a drag selects: from a click by characters, from a double-click by
+// words, from a triple-click by lines.
+enum class DragUnit { None, Character, Word, Line };
 
 struct BoxMemory {
-    WrapLayout layout;  // multi-line boxes only
-    // The box was handed to the editor: the cursor it is to take, in
-    // characters, once the editor has drawn it.
-    std::optional<int> pending_cursor;
+    std::unique_ptr<TextModel> model;
+    TextLayout layout;
+    // What the layout was made for; any change lays it out anew.
+    const ImFont* font = nullptr;
+    float font_size = 0.0f;
+    int glyph_count = 0;    // the atlas took in characters:
+    int glyph_surface = 0;  // their advances may have changed
+    float box_width = 0.0f;
+    bool multiline = false;
+    // Whether the text is taller than the box (lines wrap beside a
+    // scrollbar then), and the model version that was decided at.
+    bool scrollbar = false;
+    std::uint64_t scrollbar_version = 0;
+
+    float scroll_x = 0.0f;  // one-line boxes; a multi-line box's child window scrolls down
+    // The caret's blink, as the toolkit's: seconds since it last moved.
+    float caret_time = 0.0f;
+    // Keep the caret in sight at the next draw.
+    bool follow_caret = false;
+    // The model version last drawn: a text written from outside brings
+    // the caret (kept where it can be) back in sight.
+    std::uint64_t drawn_version = 0;
+    // Up and Down keep the column they started from.
+    std::optional<float> goal_x;
+
+    DragUnit drag = DragUnit::None;
+    std::size_t drag_from = 0;  // what the drag started on: [from, to)
+    std::size_t drag_to = 0;
+
+    // The selection last offered as PRIMARY (anchor and caret at a version).
+    std::uint64_t offered_version = 0;
+    std::size_t offered_from = 0;
+    std::size_t offered_to = 0;
+
+    // The caret and selection in characters, for the record, kept for the
+    // version and offsets they were counted at.
+    std::uint64_t counted_version = 0;
+    std::size_t counted_at = 0;
+    std::size_t counted_chars = 0;
+
     int used_frame = -1;
 };
 
 // The memory of box `id` in the current context, marked used in this frame.
 BoxMemory& box_memory(ImGuiID id);
+
+// The box that last offered its selection as PRIMARY in this context
+// (0: none): only it gives PRIMARY up when its selection empties.
+ImGuiID& primary_owner();
 
 }  // namespace hashgen
