@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixed_font.hpp"
 #include "support/fake_services.hpp"
 #include "widgets/text_box/text_box_keys.hpp"
 #include "widgets/text_box/text_layout.hpp"
@@ -15,25 +16,6 @@
 
 namespace hashgen {
 namespace {
-
-// Every character 5 pixels wide but U+0301 (none): 10 characters a line.
-class FixedFont {
-  public:
-    FixedFont() {
-        font_.ContainerAtlas = &atlas_;
-        font_.FontSize = 16.0f;
-        font_.IndexAdvanceX.resize(0x3100);
-        for (int c = 0; c < font_.IndexAdvanceX.Size; ++c) {
-            font_.IndexAdvanceX[c] = c == 0x301 ? 0.0f : 5.0f;
-        }
-        font_.FallbackAdvanceX = 5.0f;
-    }
-    TextMetrics metrics() const { return TextMetrics(font_, font_.FontSize); }
-
-  private:
-    ImFontAtlas atlas_;
-    ImFont font_;
-};
 
 constexpr float kWidth = 50.0f;
 

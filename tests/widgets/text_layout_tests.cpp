@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixed_font.hpp"
 #include "widgets/text_box/text_breaks.hpp"
 #include "widgets/text_box/text_layout.hpp"
 #include "widgets/text_box/text_model.hpp"
@@ -14,25 +15,6 @@
 
 namespace hashgen {
 namespace {
-
-// A font whose characters are all 5 pixels wide but U+0301 (no width).
-class FixedFont {
-  public:
-    FixedFont() {
-        font_.ContainerAtlas = &atlas_;
-        font_.FontSize = 16.0f;
-        font_.IndexAdvanceX.resize(0x3100);
-        for (int c = 0; c < font_.IndexAdvanceX.Size; ++c) {
-            font_.IndexAdvanceX[c] = c == 0x301 ? 0.0f : 5.0f;
-        }
-        font_.FallbackAdvanceX = 5.0f;
-    }
-    TextMetrics metrics() const { return TextMetrics(font_, font_.FontSize); }
-
-  private:
-    ImFontAtlas atlas_;
-    ImFont font_;
-};
 
 std::vector<std::size_t> starts_of(const TextLayout& layout) {
     std::vector<std::size_t> starts;
