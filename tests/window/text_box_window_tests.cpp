@@ -173,7 +173,7 @@ class MappedKey {
 // input method composes. The window runs in a UTF-8 locale, whose Compose
 // table the built-in input method reads.
 TEST_F(TextBoxWindow, DeadKeysAndComposeTypeComposedCharacters) {
-    const MappedKey dead_acute(x(), 247, "dead_acute");  // keys with no symbol in Xvfb's map
+    const MappedKey dead_acute(x(), 230, "dead_acute");  // keys with no symbol in Xvfb's map
     const MappedKey compose(x(), 248, "Multi_key");
     Environment utf8 = x().environment();
     std::erase_if(utf8, [](const std::string& entry) {
