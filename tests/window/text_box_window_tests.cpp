@@ -1,5 +1,5 @@
 // The text boxes in the real window: wrapped the same focused or not,
-// typing that stays in sight, and the X PRIMARY selection.
+// typing that stays in sight, the X PRIMARY selection, dead keys and Compose.
 
 #include <gtest/gtest.h>
 
@@ -150,6 +150,52 @@ TEST_F(TextBoxWindow, KeysStepOverClustersOfCombiningMarksAndEmoji) {
     }));
     app.press_key("ctrl+c");
     EXPECT_TRUE(wait_until([&] { return clipboard_text(x()) == "\U0001F600b"; }, 10s, 100ms));
+}
+
+// Puts a key symbol on a spare key of the display's map while it exists, so
+// that xdotool finds it there and the input method sees a real key.
+class MappedKey {
+  public:
+    MappedKey(const XvfbSession& x, int keycode, const std::string& keysym)
+        : x_(x), keycode_(std::to_string(keycode)) {
+        run_command({"xmodmap", "-e", "keycode " + keycode_ + " = " + keysym}, x_.environment());
+    }
+    ~MappedKey() { run_command({"xmodmap", "-e", "keycode " + keycode_ + " ="}, x_.environment()); }
+    MappedKey(const MappedKey&) = delete;
+    MappedKey& operator=(const MappedKey&) = delete;
+
+  private:
+    const XvfbSession& x_;
+    std::string keycode_;
+};
+
+// A dead key and a Compose sequence reach the box as the characters the X
+// input method composes. The window runs in a UTF-8 locale, whose Compose
+// table the built-in input method reads.
+TEST_F(TextBoxWindow, DeadKeysAndComposeTypeComposedCharacters) {
+    const MappedKey dead_acute(x(), 230, "dead_acute");  // keys with no symbol in Xvfb's map
+    const MappedKey compose(x(), 248, "Multi_key");
+    Environment utf8 = x().environment();
+    std::erase_if(utf8, [](const std::string& entry) {
+        return entry.starts_with("LC_") || entry.starts_with("LANG");
+    });
+    utf8.push_back("LC_ALL=C.UTF-8");
+    ProbeApp app(x(), utf8);
+    const WidgetRecord input = *box_of(app, WidgetKind::MultilineTextBox, "input");
+    click_box(app, x(), input, input.rect.width / 2, input.rect.height / 2);
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "input");
+        return box && box->focused;
+    }));
+    for (const char* key : {"dead_acute", "e", "Multi_key", "o", "c", "a"}) {
+        app.press_key(key);
+    }
+    EXPECT_TRUE(app.wait_for([](const WidgetRecordList& widgets) {
+        const auto box = find_widget_by_id(widgets, WidgetKind::MultilineTextBox, "input");
+        return box && box->text ==
+                          "\xC3\xA9\xC2\xA9"
+                          "a";  // é © a
+    })) << box_of(app, WidgetKind::MultilineTextBox, "input")->text;
 }
 
 }  // namespace
