@@ -152,23 +152,6 @@ TEST_F(TextBoxWindow, KeysStepOverClustersOfCombiningMarksAndEmoji) {
     EXPECT_TRUE(wait_until([&] { return clipboard_text(x()) == "\U0001F600b"; }, 10s, 100ms));
 }
 
-// Puts a key symbol on a spare key of the display's map while it exists, so
-// that xdotool finds it there and the input method sees a real key.
-class MappedKey {
-  public:
-    MappedKey(const XvfbSession& x, int keycode, const std::string& keysym)
-        : x_(x), keycode_(std::to_string(keycode)) {
-        run_command({"xmodmap", "-e", "keycode " + keycode_ + " = " + keysym}, x_.environment());
-    }
-    ~MappedKey() { run_command({"xmodmap", "-e", "keycode " + keycode_ + " ="}, x_.environment()); }
-    MappedKey(const MappedKey&) = delete;
-    MappedKey& operator=(const MappedKey&) = delete;
-
-  private:
-    const XvfbSession& x_;
-    std::string keycode_;
-};
-
 // A dead key and a Compose sequence reach the box as the characters the X
 // input method composes. The window runs in a UTF-8 locale, whose Compose
 // table the built-in input method reads.

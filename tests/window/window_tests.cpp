@@ -494,28 +494,8 @@ std::optional<std::string> input_text(const WidgetRecordList& widgets) {
     return box ? std::optional<std::string>(box->text) : std::nullopt;
 }
 
-// Gives a character a key of its own on the display while it exists.
-// xdotool would otherwise map a spare key just for the moment of typing, a
-// change the program may see only after the key press (the character is then lost).
-class KeyForCharacter {
-  public:
-    KeyForCharacter(const XvfbSession& x, int keycode, const std::string& keysym)  // "0x1..."
-        : x_(x), keycode_(std::to_string(keycode)) {
-        run_command({"xmodmap", "-e", "keycode " + keycode_ + " = " + keysym}, x_.environment());
-    }
-    ~KeyForCharacter() {
-        run_command({"xmodmap", "-e", "keycode " + keycode_ + " ="}, x_.environment());
-    }
-    KeyForCharacter(const KeyForCharacter&) = delete;
-    KeyForCharacter& operator=(const KeyForCharacter&) = delete;
-
-  private:
-    const XvfbSession& x_;
-    std::string keycode_;
-};
-
 TEST_F(RealWindow, TypedFourByteCharacterIsHashedAsItsUtf8Bytes) {
-    const KeyForCharacter emoji_key(x(), 248, "0x101f600");  // a key with no symbol in Xvfb's map
+    const MappedKey emoji_key(x(), 248, "0x101f600");  // a key with no symbol in Xvfb's map
     ProbeApp app(x());
     TempDir folder;
     const std::string typed = "a\U0001F600b";

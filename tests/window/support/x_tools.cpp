@@ -78,6 +78,15 @@ void tap_key(const XvfbSession& x, const std::string& keys) {
     run_command({"xdotool", "key", keys}, x.environment());
 }
 
+MappedKey::MappedKey(const XvfbSession& x, int keycode, const std::string& keysym)
+    : x_(x), keycode_(std::to_string(keycode)) {
+    run_command({"xmodmap", "-e", "keycode " + keycode_ + " = " + keysym}, x_.environment());
+}
+
+MappedKey::~MappedKey() {
+    run_command({"xmodmap", "-e", "keycode " + keycode_ + " ="}, x_.environment());
+}
+
 bool screenshot(const XvfbSession& x, const ScreenRect& area, const std::filesystem::path& png) {
     std::ostringstream crop;
     crop << area.width << 'x' << area.height << '+' << area.x << '+' << area.y;

@@ -36,6 +36,24 @@ void click_at(const XvfbSession& x, int screen_x, int screen_y);
 // the release in a later frame than the press: ProbeApp::press_key.
 void tap_key(const XvfbSession& x, const std::string& keys);
 
+// Gives key code `keycode` (one with no symbol in Xvfb's map) the keysym
+// `keysym` ("dead_acute", "0x101f600") for as long as it lives, so that
+// xdotool finds a real key for it. Left to itself, xdotool maps a spare key
+// just for the moment of typing, a change the program may see only after
+// the key press (the character is then lost), and the input method sees
+// no real key.
+class MappedKey {
+  public:
+    MappedKey(const XvfbSession& x, int keycode, const std::string& keysym);
+    ~MappedKey();
+    MappedKey(const MappedKey&) = delete;
+    MappedKey& operator=(const MappedKey&) = delete;
+
+  private:
+    const XvfbSession& x_;
+    std::string keycode_;
+};
+
 // Saves the screen area as a PNG file.
 bool screenshot(const XvfbSession& x, const ScreenRect& area, const std::filesystem::path& png);
 
