@@ -340,11 +340,11 @@ void place_point(AtkText* object, float& left, float& top, AtkCoordType coords) 
 }
 
 // Characters on the lines in sight have their drawn rectangle; any other
-// (scrolled away, past the end, a line feed) has none: -1s, as ATK has it
-// for extents it cannot give.
+// (scrolled away, past the end, a line feed) has an empty one at 0, 0:
+// ATK turns a negative width around, so -1s would not arrive as such.
 void text_get_character_extents(AtkText* object, gint offset, gint* x, gint* y, gint* width,
                                 gint* height, AtkCoordType coords) {
-    *x = *y = *width = *height = -1;
+    *x = *y = *width = *height = 0;
     const NodeFacts& facts = data_of(object).facts;
     if (offset < 0 || facts.lines.empty()) {
         return;

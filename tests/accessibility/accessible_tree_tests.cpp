@@ -305,7 +305,7 @@ TEST_F(TreeTest, CaretAndSelectionCallsAreQueuedAsSelections) {
 }
 
 // A character drawn has its glyph's rectangle, on the screen or in the
-// window; one not drawn (scrolled away, past the line) has -1s. A point over a
+// window; one not drawn (scrolled away, past the line) an empty one at 0, 0. A point over a
 // glyph gives its character.
 TEST_F(TreeTest, CharacterExtentsAreTheDrawnGlyphs) {
     // "héllo" drawn from x 12, y 22; é is two bytes.
@@ -323,12 +323,10 @@ TEST_F(TreeTest, CharacterExtentsAreTheDrawnGlyphs) {
         std::vector<gint> expected;
     };
     const Case cases[] = {
-        {2, ATK_XY_SCREEN, {128, 72, 8, 16}},
-        {2, ATK_XY_WINDOW, {28, 22, 8, 16}},
-        {0, ATK_XY_WINDOW, {12, 22, 8, 16}},
-        {5, ATK_XY_WINDOW, {-1, -1, -1, -1}},   // drawn on no line
-        {14, ATK_XY_WINDOW, {-1, -1, -1, -1}},  // not in sight
-        {-2, ATK_XY_WINDOW, {-1, -1, -1, -1}},
+        {2, ATK_XY_SCREEN, {128, 72, 8, 16}}, {2, ATK_XY_WINDOW, {28, 22, 8, 16}},
+        {0, ATK_XY_WINDOW, {12, 22, 8, 16}},  {5, ATK_XY_WINDOW, {0, 0, 0, 0}},  // drawn on no line
+        {14, ATK_XY_WINDOW, {0, 0, 0, 0}},                                       // not in sight
+        {-2, ATK_XY_WINDOW, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         gint x = 0, y = 0, width = 0, height = 0;

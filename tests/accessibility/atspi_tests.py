@@ -300,8 +300,8 @@ class ActionAndTextTests(A11yTestCase):
         self.assertTrue(area.y <= y and y + height <= area.y + area.height, (y, height, area))
         self.assertEqual(text.getOffsetAtPoint(x + width // 2, y + height // 2,
                                                pyatspi.DESKTOP_COORDS), 3)
-        # The line feed-free end of the text is drawn nowhere.
-        self.assertEqual(text.getCharacterExtents(12, pyatspi.DESKTOP_COORDS), (-1, -1, -1, -1))
+        # The text's end is drawn nowhere.
+        self.assertEqual(text.getCharacterExtents(12, pyatspi.DESKTOP_COORDS), (0, 0, 0, 0))
 
     def test_compare_result_changes_its_name(self):
         self.node("text", "Input :").queryEditableText().setTextContents("abc")
