@@ -323,10 +323,15 @@ TEST_F(TreeTest, CharacterExtentsAreTheDrawnGlyphs) {
         std::vector<gint> expected;
     };
     const Case cases[] = {
-        {2, ATK_XY_SCREEN, {128, 72, 8, 16}}, {2, ATK_XY_WINDOW, {28, 22, 8, 16}},
-        {0, ATK_XY_WINDOW, {12, 22, 8, 16}},  {5, ATK_XY_WINDOW, {0, 0, 0, 0}},  // drawn on no line
-        {14, ATK_XY_WINDOW, {0, 0, 0, 0}},                                       // not in sight
-        {-2, ATK_XY_WINDOW, {0, 0, 0, 0}},
+        {2, ATK_XY_SCREEN, {128, 72, 8, 16}},
+        {2, ATK_XY_WINDOW, {28, 22, 8, 16}},
+        {0, ATK_XY_WINDOW, {12, 22, 8, 16}},
+        // drawn on no line
+        {5, ATK_XY_WINDOW, {0, 0, 0, 0}},
+        // not in sight
+        {14, ATK_XY_WINDOW, {0, 0, 0, 0}},
+        // ATK refuses it before asking
+        {-2, ATK_XY_WINDOW, {-1, -1, -1, -1}},
     };
     for (const Case& c : cases) {
         gint x = 0, y = 0, width = 0, height = 0;
