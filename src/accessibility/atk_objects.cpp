@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -285,6 +286,107 @@ gchar* text_unit(AtkText* object, gint offset, AtkTextBoundary boundary, gint* s
     return copy_span(text, span);
 }
 
+void request_edit(gpointer object, Request request);
+
+// Offsets as ATK gives them: a negative end means the text's end.
+long end_offset(gint offset) {
+    return offset < 0 ? std::numeric_limits<long>::max() : offset;
+}
+
+gboolean text_set_caret_offset(AtkText* object, gint offset) {
+    const long at = end_offset(offset);
+    request_edit(object, {Request::Kind::Select, {}, {}, at, at});
+    return TRUE;
+}
+
+// One selection only: adding one replaces it, as a GTK text view does.
+gboolean text_set_selection(AtkText* object, gint index, gint start, gint end) {
+    if (index != 0) {
+        return FALSE;
+    }
+    request_edit(object, {Request::Kind::Select, {}, {}, std::max(start, 0), end_offset(end)});
+    return TRUE;
+}
+
+gboolean text_add_selection(AtkText* object, gint start, gint end) {
+    return text_set_selection(object, 0, start, end);
+}
+
+gboolean text_remove_selection(AtkText* object, gint index) {
+    const NodeFacts& facts = data_of(object).facts;
+    if (index != 0 || facts.selection_end <= facts.selection_start) {
+        return FALSE;
+    }
+    const long caret = std::max(facts.caret, 0);
+    request_edit(object, {Request::Kind::Select, {}, {}, caret, caret});
+    return TRUE;
+}
+
+// A point in the window's pixels, moved to what `coords` asks for: the
+// screen, or a box's parent as its component extents are.
+void place_point(AtkText* object, float& left, float& top, AtkCoordType coords) {
+    const NodeData& data = data_of(object);
+    if (coords == ATK_XY_SCREEN && in_tree(data)) {
+        left += static_cast<float>(data.context->window_x);
+        top += static_cast<float>(data.context->window_y);
+    } else if (coords == ATK_XY_PARENT) {
+        AtkObject* parent = ATK_OBJECT(object)->accessible_parent;
+        if (parent != nullptr && G_TYPE_CHECK_INSTANCE_TYPE(parent, hg_node_get_type()) &&
+            !G_TYPE_CHECK_INSTANCE_TYPE(parent, hg_frame_get_type())) {
+            left -= data_of(parent).facts.rect.x;
+            top -= data_of(parent).facts.rect.y;
+        }
+    }
+}
+
+// Characters on the lines in sight have their drawn rectangle; any other
+// (scrolled away, past the end, a line feed) has an empty one at 0, 0:
+// ATK turns a negative width around, so -1s would not arrive as such.
+void text_get_character_extents(AtkText* object, gint offset, gint* x, gint* y, gint* width,
+                                gint* height, AtkCoordType coords) {
+    *x = *y = *width = *height = 0;
+    const NodeFacts& facts = data_of(object).facts;
+    if (offset < 0 || facts.lines.empty()) {
+        return;
+    }
+    const std::size_t at = byte_of_character(field_of(object), offset);
+    for (const WidgetLine& line : facts.lines) {
+        for (const WidgetGlyph& glyph : line.glyphs) {
+            if (glyph.offset == at) {
+                float left = glyph.x;
+                float top = line.rect.y;
+                place_point(object, left, top, coords);
+                *x = static_cast<gint>(std::lround(left));
+                *y = static_cast<gint>(std::lround(top));
+                *width = static_cast<gint>(std::lround(glyph.width));
+                *height = static_cast<gint>(std::lround(line.rect.height));
+                return;
+            }
+        }
+    }
+}
+
+// The character drawn under a point, or -1 where none is.
+gint text_get_offset_at_point(AtkText* object, gint x, gint y, AtkCoordType coords) {
+    const NodeFacts& facts = data_of(object).facts;
+    float left = 0.0f;
+    float top = 0.0f;
+    place_point(object, left, top, coords);
+    const float px = static_cast<float>(x) - left;
+    const float py = static_cast<float>(y) - top;
+    for (const WidgetLine& line : facts.lines) {
+        if (py < line.rect.y || py >= line.rect.y + line.rect.height) {
+            continue;
+        }
+        for (const WidgetGlyph& glyph : line.glyphs) {
+            if (px >= glyph.x && px < glyph.x + glyph.width) {
+                return static_cast<gint>(character_of_byte(field_of(object), glyph.offset));
+            }
+        }
+    }
+    return -1;
+}
+
 gint text_get_n_selections(AtkText* object) {
     const NodeFacts& facts = data_of(object).facts;
     return facts.selection_start >= 0 && facts.selection_end > facts.selection_start ? 1 : 0;
@@ -319,6 +421,12 @@ void text_init(AtkTextIface* iface) {
     iface->get_text_after_offset = text_unit<unit_after>;
     iface->get_n_selections = text_get_n_selections;
     iface->get_selection = text_get_selection;
+    iface->set_caret_offset = text_set_caret_offset;
+    iface->get_character_extents = text_get_character_extents;
+    iface->get_offset_at_point = text_get_offset_at_point;
+    iface->set_selection = text_set_selection;
+    iface->add_selection = text_add_selection;
+    iface->remove_selection = text_remove_selection;
     iface->get_run_attributes = text_get_run_attributes;
 }
 

@@ -98,6 +98,7 @@ std::vector<NodeFacts> nodes_from_record(const WidgetRecordList& widgets) {
         }
         if (has_text(*role)) {
             node.field = widget.field;
+            node.lines = widget.lines;
             node.caret = widget.caret;
             node.selection_start = widget.selection_start;
             node.selection_end = widget.selection_end;

@@ -34,11 +34,12 @@ struct NodeFacts {
     std::string name;
     bool enabled = true;
     bool focused = false;
-    bool selected = false;         // tabs: shown; choices: chosen
-    WidgetRect rect;               // window coordinates, pixels
-    double value = 0.0;            // progress bars, 0-100
-    std::string* field = nullptr;  // text boxes: the record's field (see WidgetRecord::field)
-    int caret = -1;                // text boxes being edited, in characters
+    bool selected = false;          // tabs: shown; choices: chosen
+    WidgetRect rect;                // window coordinates, pixels
+    double value = 0.0;             // progress bars, 0-100
+    std::string* field = nullptr;   // text boxes: the record's field (see WidgetRecord::field)
+    std::vector<WidgetLine> lines;  // text boxes: the lines in sight, with their characters
+    int caret = -1;                 // text boxes being edited, in characters
     int selection_start = -1;
     int selection_end = -1;
     std::string labelled_by;  // text boxes: the key of their label

@@ -13,6 +13,8 @@ struct Request {
         SetText,     // replace a text box's contents with `text`
         InsertText,  // insert `text` before character `start`
         DeleteText,  // remove characters `start` to `end` (-1: the end)
+        Select,      // select characters `start` to `end`, the caret at `end`;
+                     // equal: only put the caret there
     };
     Kind kind = Kind::Press;
     std::string key;  // the widget's key in the record

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "accessibility/text_units.hpp"
+#include "widgets/text_box/text_box.hpp"
 #include "widgets/text_box/utf8_text.hpp"
 
 namespace hashgen {
@@ -35,6 +36,7 @@ void edit(std::string& field, accessibility::Request& request) {
             break;
         }
         case Kind::Press:
+        case Kind::Select:
             break;
     }
 }
@@ -58,7 +60,9 @@ std::string AccessibilityRequests::apply(const WidgetRecordList& last_frame) {
             std::find_if(last_frame.begin(), last_frame.end(), [&](const auto& widget) {
                 return widget.key == request.key && widget.field != nullptr;
             });
-        if (box != last_frame.end()) {
+        if (box != last_frame.end() && request.kind == accessibility::Request::Kind::Select) {
+            select_in_text_box(box->box_id, *box->field, request.start, request.end);
+        } else if (box != last_frame.end()) {
             if (box->focused) {
                 // A box being edited keeps its own copy of the text: let go.
                 ImGui::ClearActiveID();

@@ -174,8 +174,9 @@ std::optional<WidgetRecord> parse_line(std::string_view line) {
         if (!line_x || !line_y || !line_width || !line_height || !line_text) {
             return std::nullopt;
         }
-        widget.lines.push_back(
-            {std::move(*line_text), WidgetRect{*line_x, *line_y, *line_width, *line_height}});
+        WidgetLine& drawn = widget.lines.emplace_back();
+        drawn.text = std::move(*line_text);
+        drawn.rect = {*line_x, *line_y, *line_width, *line_height};
     }
     return widget;
 }

@@ -144,6 +144,7 @@ void Ui::record_text_box(WidgetKind kind, std::string_view id, std::string& text
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     WidgetRecord& item = record_->back();
     item.field = &text;
+    item.box_id = box;
     item.focused = g.ActiveId == box || g.NavId == box;
     item.caret = outcome.caret;
     item.selection_start = outcome.selection_start;

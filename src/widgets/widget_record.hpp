@@ -4,6 +4,7 @@
 // rectangle. The widget layer appends to it when asked, so tests and the
 // window probe can see a frame without its pixels.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,10 +51,19 @@ struct WidgetRect {
     float x = 0, y = 0, width = 0, height = 0;  // window coordinates, pixels
 };
 
+// One character drawn on a line of a text box.
+struct WidgetGlyph {
+    std::size_t offset = 0;  // of its first byte in the box's field
+    float x = 0, width = 0;  // window coordinates, pixels
+};
+
 // A line of text drawn inside a widget.
 struct WidgetLine {
     std::string text;
     WidgetRect rect;
+    // Text boxes: each character drawn, for a screen reader's or a
+    // magnifier's character extents.
+    std::vector<WidgetGlyph> glyphs;
 };
 
 struct WidgetRecord {
@@ -79,6 +89,9 @@ struct WidgetRecord {
     // the record: the program's fields live in its state for the whole run.
     // When the record is asked to refer to fields, text stays empty.
     std::string* field = nullptr;
+    // Text boxes: the toolkit's id of the box, which its memory is kept by,
+    // so that a screen reader can move its caret between frames.
+    unsigned int box_id = 0;
     // Text boxes being edited: caret and selection, in characters.
     int caret = -1;
     int selection_start = -1;

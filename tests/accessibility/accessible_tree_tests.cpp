@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accessibility/accessible_tree.hpp"
@@ -48,6 +50,9 @@ struct Screen {
     bool file_tab = false;
     std::string focused_key;
     int input_caret = -1;
+    int input_selection_start = -1;
+    int input_selection_end = -1;
+    std::vector<WidgetLine> input_lines;
 
     WidgetRecordList record() {
         WidgetRecordList widgets;
@@ -58,6 +63,9 @@ struct Screen {
         widgets.push_back(widget(WidgetKind::Label, "Input : ", "input-label"));
         widgets.push_back(box(WidgetKind::MultilineTextBox, "input", &input));
         widgets.back().caret = input_caret;
+        widgets.back().selection_start = input_selection_start;
+        widgets.back().selection_end = input_selection_end;
+        widgets.back().lines = input_lines;
         widgets.push_back(widget(WidgetKind::Button, "SHA-256", "SHA-256", true));
         widgets.back().enabled = button_enabled;
         WidgetRecord choice = widget(WidgetKind::Selectable, "16 MB", "16 MB");
@@ -264,6 +272,75 @@ TEST_F(TreeTest, InsertLengthsAreCharactersClampedToTheText) {
     EXPECT_EQ(requests[0].kind, Request::Kind::DeleteText);
     EXPECT_EQ(requests[0].start, 2);
     EXPECT_EQ(requests[0].end, 4);
+}
+
+// Caret and selection calls become one kind of request, in characters, for
+// the loop to apply in order: a negative end is the text's end, only the
+// one selection there is can be set or removed.
+TEST_F(TreeTest, CaretAndSelectionCallsAreQueuedAsSelections) {
+    screen.input_caret = 4;
+    screen.input_selection_start = 2;
+    screen.input_selection_end = 4;
+    update();
+    AtkText* text = ATK_TEXT(node("Input :"));
+    EXPECT_TRUE(atk_text_set_caret_offset(text, 3));
+    EXPECT_TRUE(atk_text_set_caret_offset(text, -1));
+    EXPECT_TRUE(atk_text_set_selection(text, 0, 1, 5));
+    EXPECT_FALSE(atk_text_set_selection(text, 1, 1, 5));  // no second selection
+    EXPECT_TRUE(atk_text_add_selection(text, -3, -1));
+    EXPECT_FALSE(atk_text_remove_selection(text, 1));
+    EXPECT_TRUE(atk_text_remove_selection(text, 0));  // collapses at the caret
+    const std::vector<Request> requests = tree.take_requests();
+    const long end = std::numeric_limits<long>::max();
+    const std::vector<std::pair<long, long>> expected{{3, 3}, {end, end}, {1, 5}, {0, end}, {4, 4}};
+    ASSERT_EQ(requests.size(), expected.size());
+    for (std::size_t at = 0; at < requests.size(); ++at) {
+        EXPECT_EQ(requests[at].kind, Request::Kind::Select) << at;
+        EXPECT_EQ(requests[at].key, "input") << at;
+        EXPECT_EQ(std::make_pair(requests[at].start, requests[at].end), expected[at]) << at;
+    }
+    screen.input_selection_start = screen.input_selection_end = 4;
+    update();
+    EXPECT_FALSE(atk_text_remove_selection(text, 0));  // nothing selected
+}
+
+// A character drawn has its glyph's rectangle, on the screen or in the
+// window; one not drawn (scrolled away, past the line) an empty one at 0, 0. A point over a
+// glyph gives its character.
+TEST_F(TreeTest, CharacterExtentsAreTheDrawnGlyphs) {
+    // "héllo" drawn from x 12, y 22; é is two bytes.
+    WidgetLine line;
+    line.text = "héllo";
+    line.rect = {12.0f, 22.0f, 40.0f, 16.0f};
+    line.glyphs = {
+        {0, 12.0f, 8.0f}, {1, 20.0f, 8.0f}, {3, 28.0f, 8.0f}, {4, 36.0f, 8.0f}, {5, 44.0f, 8.0f}};
+    screen.input_lines = {line};
+    update();
+    AtkText* text = ATK_TEXT(node("Input :"));
+    struct Case {
+        gint offset;
+        AtkCoordType coords;
+        std::vector<gint> expected;
+    };
+    const Case cases[] = {
+        {2, ATK_XY_SCREEN, {128, 72, 8, 16}},
+        {2, ATK_XY_WINDOW, {28, 22, 8, 16}},
+        {0, ATK_XY_WINDOW, {12, 22, 8, 16}},
+        // drawn on no line
+        {5, ATK_XY_WINDOW, {0, 0, 0, 0}},
+        // not in sight
+        {14, ATK_XY_WINDOW, {0, 0, 0, 0}},
+        // ATK refuses it before asking
+        {-2, ATK_XY_WINDOW, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        gint x = 0, y = 0, width = 0, height = 0;
+        atk_text_get_character_extents(text, c.offset, &x, &y, &width, &height, c.coords);
+        EXPECT_EQ(std::vector<gint>({x, y, width, height}), c.expected) << c.offset;
+    }
+    EXPECT_EQ(atk_text_get_offset_at_point(text, 131, 80, ATK_XY_SCREEN), 2);
+    EXPECT_EQ(atk_text_get_offset_at_point(text, 13, 23, ATK_XY_WINDOW), 0);
+    EXPECT_EQ(atk_text_get_offset_at_point(text, 13, 60, ATK_XY_WINDOW), -1);
 }
 
 // Counts the signals an object emits between two frames.

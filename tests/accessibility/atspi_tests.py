@@ -267,6 +267,42 @@ class ActionAndTextTests(A11yTestCase):
         wait_until(lambda: text.getText(0, -1) == ">llo wörld",
                    what="both edits, not " + repr(text.getText(0, -1)))
 
+    def test_caret_selection_and_character_extents_of_a_box(self):
+        box = self.node("text", "Input :")
+        editable, text = box.queryEditableText(), box.queryText()
+        editable.setTextContents("he\u0301llo wörld")
+        wait_until(lambda: text.characterCount == 12, what="the new text")
+        area = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.display.xdotool("search", "--name", "^Hash Generator$", "windowfocus", "--sync")
+        self.display.xdotool("mousemove", str(area.x + area.width // 2),
+                             str(area.y + area.height // 2), "click", "1")
+        wait_until(lambda: states_of(box).contains(pyatspi.STATE_FOCUSED), what="Input focused")
+
+        self.assertTrue(text.setCaretOffset(4))
+        wait_until(lambda: text.caretOffset == 4, what="the caret at 4")
+        # Inside e + combining acute: back to the cluster's start.
+        text.setCaretOffset(2)
+        wait_until(lambda: text.caretOffset == 1, what="the caret on the cluster's start")
+        self.assertTrue(text.setSelection(0, 3, 8))
+        wait_until(lambda: text.getNSelections() == 1 and text.getSelection(0) == (3, 8),
+                   what="the selection 3-8")
+        self.assertEqual(text.caretOffset, 8)
+        self.assertTrue(text.addSelection(6, 99))  # past the end: to the end
+        wait_until(lambda: text.getSelection(0) == (6, 12), what="the selection to the end")
+        self.assertTrue(text.removeSelection(0))
+        wait_until(lambda: text.getNSelections() == 0, what="no selection")
+        self.assertEqual(text.caretOffset, 12)
+
+        x, y, width, height = text.getCharacterExtents(3, pyatspi.DESKTOP_COORDS)
+        self.assertGreater(width, 0)
+        self.assertGreater(height, 0)
+        self.assertTrue(area.x <= x and x + width <= area.x + area.width, (x, width, area))
+        self.assertTrue(area.y <= y and y + height <= area.y + area.height, (y, height, area))
+        self.assertEqual(text.getOffsetAtPoint(x + width // 2, y + height // 2,
+                                               pyatspi.DESKTOP_COORDS), 3)
+        # The text's end is drawn nowhere.
+        self.assertEqual(text.getCharacterExtents(12, pyatspi.DESKTOP_COORDS), (0, 0, 0, 0))
+
     def test_compare_result_changes_its_name(self):
         self.node("text", "Input :").queryEditableText().setTextContents("abc")
         self.press("push button", "SHA-256")

@@ -48,7 +48,8 @@ TEST(WidgetRecordText, EveryFieldSurvivesTheRoundTrip) {
     tricky.caret = 7;
     tricky.selection_start = 2;
     tricky.selection_end = 7;
-    tricky.lines = {{"tab\there", {12.0f, 3.5f, 40.25f, 13.0f}}, {"", {12.0f, 16.5f, 0.0f, 13.0f}}};
+    tricky.lines = {{"tab\there", {12.0f, 3.5f, 40.25f, 13.0f}, {}},
+                    {"", {12.0f, 16.5f, 0.0f, 13.0f}, {}}};
     widgets.push_back(tricky);
     WidgetRecord empty_text;
     empty_text.kind = WidgetKind::Label;

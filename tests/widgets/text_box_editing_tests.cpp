@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/headless_ui.hpp"
+#include "widgets/text_box/text_box.hpp"
 
 namespace hashgen {
 namespace {
@@ -177,6 +178,59 @@ TEST(TextBoxEditing, UndoAfterTheFieldChangedElsewhereChangesNothing) {
         ui.press_key(ImGuiKey_Z, true);
         EXPECT_EQ(ui.state.*box.field, "x") << box.id;
     }
+}
+
+// A screen reader selects by characters between frames: offsets past the
+// end are the end, an offset inside a cluster moves back to its start, and
+// the caret is where the request ends, whichever way it runs.
+TEST(TextBoxEditing, ASelectionAskedBetweenFramesLandsOnClusterBoundaries) {
+    // a, e + combining acute, b, an emoji, c: six characters, five clusters.
+    const std::string text = "ae\u0301b\U0001F600c";
+    struct Case {
+        const char* name;
+        long anchor, caret;
+        int expected_caret, expected_start, expected_end;
+    };
+    const Case cases[] = {
+        {"caret at the start", 0, 0, 0, 0, 0},
+        {"caret on a combining mark", 2, 2, 1, 1, 1},
+        {"caret past the end", 99, 99, 6, 6, 6},
+        {"forwards", 1, 5, 5, 1, 5},
+        {"backwards", 4, 1, 1, 1, 4},
+        {"from inside a cluster to past the end", 2, 99, 6, 1, 6},
+    };
+    for (const Box& box : kBoxes) {
+        for (const Case& c : cases) {
+            HeadlessUi ui;
+            ui.state.*box.field = text;
+            focus_end(ui, box);
+            const WidgetRecord& drawn = ui.must_find_text_box(box.id);
+            select_in_text_box(drawn.box_id, ui.state.*box.field, c.anchor, c.caret);
+            ui.frame();
+            const WidgetRecord& record = ui.must_find_text_box(box.id);
+            EXPECT_EQ(record.caret, c.expected_caret) << box.id << ": " << c.name;
+            EXPECT_EQ(record.selection_start, c.expected_start) << box.id << ": " << c.name;
+            EXPECT_EQ(record.selection_end, c.expected_end) << box.id << ": " << c.name;
+            EXPECT_EQ(ui.state.*box.field, text) << box.id << ": " << c.name;
+        }
+    }
+}
+
+// The box scrolls to a caret a screen reader put out of sight.
+TEST(TextBoxEditing, ACaretAskedOutOfSightIsScrolledIntoSight) {
+    HeadlessUi ui;
+    for (int line = 0; line < 200; ++line) {
+        ui.state.input_text += "line " + std::to_string(line) + "\n";
+    }
+    focus_end(ui, kBoxes[0]);
+    ASSERT_FALSE(ui.must_find_text_box("input").lines.empty());
+    EXPECT_NE(ui.must_find_text_box("input").lines.front().text, "line 0");
+    select_in_text_box(ui.must_find_text_box("input").box_id, ui.state.input_text, 0, 0);
+    ui.frames(2);
+    const WidgetRecord& record = ui.must_find_text_box("input");
+    ASSERT_FALSE(record.lines.empty());
+    EXPECT_EQ(record.lines.front().text, "line 0");
+    EXPECT_EQ(record.caret, 0);
 }
 
 // Ctrl+V and Shift+Insert put the clipboard's text at the cursor, control

@@ -348,9 +348,15 @@ void draw_text(BoxMemory& memory, const TextMetrics& metrics, const View& view, 
                          drawn.data() + drawn.size());
         }
         if (options.lines != nullptr) {
-            options.lines->push_back({std::string(drawn),
-                                      {view.origin.x + run_x - window_pos.x, y - window_pos.y,
-                                       run_width, view.line_height}});
+            WidgetLine& recorded = options.lines->emplace_back();
+            recorded.text = std::string(drawn);
+            recorded.rect = {view.origin.x + run_x - window_pos.x, y - window_pos.y, run_width,
+                             view.line_height};
+            recorded.glyphs.reserve(run.glyphs.size());
+            for (const PlacedGlyph& glyph : run.glyphs) {
+                recorded.glyphs.push_back(
+                    {glyph.offset, view.origin.x + glyph.x - window_pos.x, glyph.advance});
+            }
         }
     }
     if (focused && caret_shown(memory.caret_time) &&
@@ -363,7 +369,31 @@ void draw_text(BoxMemory& memory, const TextMetrics& metrics, const View& view, 
     draw.PopClipRect();
 }
 
+// The byte where character `offset` starts; past the end: the end.
+std::size_t byte_of_char(std::string_view text, long offset) {
+    std::size_t at = 0;
+    for (long seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == offset) {
+            break;
+        }
+    }
+    return offset <= 0 ? 0 : at;
+}
+
 }  // namespace
+
+void select_in_text_box(unsigned int id, std::string& field, long anchor, long caret) {
+    BoxMemory& memory = box_memory(id);
+    if (!memory.model) {
+        memory.model = std::make_unique<TextModel>(field);
+    } else {
+        memory.model->attach(field);
+    }
+    memory.model->set_selection(byte_of_char(field, anchor), byte_of_char(field, caret));
+    memory.goal_x.reset();
+    memory.caret_time = 0.0f;
+    memory.follow_caret = true;
+}
 
 TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) {
     TextBoxOutcome outcome;

@@ -49,4 +49,10 @@ struct TextBoxOutcome {
 // the user did in it this frame.
 TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field);
 
+// Selects characters `anchor` to `caret` of box `id` over `field`, between
+// frames (a screen reader's request): offsets past the end are the end, and
+// each moves back to the start of its cluster. The box shows the caret at
+// its next draw. Equal offsets put the caret there, selecting nothing.
+void select_in_text_box(unsigned int id, std::string& field, long anchor, long caret);
+
 }  // namespace hashgen
