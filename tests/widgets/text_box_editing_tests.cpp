@@ -6,6 +6,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -213,6 +215,78 @@ TEST(TextBoxEditing, ASelectionAskedBetweenFramesLandsOnClusterBoundaries) {
             EXPECT_EQ(record.selection_end, c.expected_end) << box.id << ": " << c.name;
             EXPECT_EQ(ui.state.*box.field, text) << box.id << ": " << c.name;
         }
+    }
+}
+
+// The caret and selection the screen reader is told, in characters, stay
+// right through edits and moves far into a long text, before and after the
+// place they are counted from.
+TEST(TextBoxEditing, CaretInCharactersFollowsEditsFarIntoALongText) {
+    HeadlessUi ui;
+    // Plain letters, then characters of two to four bytes: a count carried
+    // over an edit it should not have been would be off.
+    std::string text(std::size_t{200} << 10, 'a');
+    while (text.size() < (std::size_t{400} << 10)) {
+        text += "\u4E16\U0001F600\u00FC";
+    }
+    ui.state.input_text = text;
+    const auto chars = [](std::string_view bytes) {
+        return static_cast<int>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    };
+    const int total = chars(text);
+    focus_end(ui, kBoxes[0]);
+    ui.frame();
+    EXPECT_EQ(ui.must_find_text_box("input").caret, total);
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int caret, start, end;
+    };
+    const Step steps[] = {
+        {"typed at the end", [&] { ImGui::GetIO().AddInputCharactersUTF8("\u00E9"); }, total + 1,
+         total + 1, total + 1},
+        {"Backspace", [&] { ui.press_key(ImGuiKey_Backspace); }, total, total, total},
+        {"Left", [&] { ui.press_key(ImGuiKey_LeftArrow); }, total - 1, total - 1, total - 1},
+        {"Shift+Ctrl+Home", [&] { ui.press_key(ImGuiKey_Home, true, true); }, 0, 0, total - 1},
+        {"typed over the selection", [&] { ImGui::GetIO().AddInputCharactersUTF8("\U0001F600"); },
+         1, 1, 1},
+        {"Ctrl+End", [&] { ui.press_key(ImGuiKey_End, true); }, 2, 2, 2},
+        {"typed at the start",
+         [&] {
+             ui.press_key(ImGuiKey_Home, true);
+             ImGui::GetIO().AddInputCharactersUTF8("ab");
+             ui.frame();
+             ui.press_key(ImGuiKey_End, true);
+         },
+         4, 4, 4},
+        {"written from outside, then Ctrl+End",
+         [&] {
+             ui.state.input_text = text;
+             ui.frame();
+             ui.press_key(ImGuiKey_End, true);
+         },
+         total, total, total},
+        {"Backspace after the write", [&] { ui.press_key(ImGuiKey_Backspace); }, total - 1,
+         total - 1, total - 1},
+        {"a long selection deleted",
+         [&] {
+             select_in_text_box(ui.must_find_text_box("input").box_id, ui.state.input_text, 100000,
+                                200000);
+             ui.frame();
+             ui.press_key(ImGuiKey_Delete);
+         },
+         100000, 100000, 100000},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ui.frames(2);
+        const WidgetRecord& record = ui.must_find_text_box("input");
+        EXPECT_EQ(record.caret, step.caret) << step.name;
+        EXPECT_EQ(record.selection_start, step.start) << step.name;
+        EXPECT_EQ(record.selection_end, step.end) << step.name;
     }
 }
 

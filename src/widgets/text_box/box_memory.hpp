@@ -23,6 +23,15 @@ namespace hashgen {
 // words, from a triple-click by lines.
 enum class DragUnit { None, Character, Word, Line };
 
+// The characters before a byte offset `at` of a text at `version`: a
+// place to count on from, so a caret far into a long text is not counted
+// from the start at every frame.
+struct CharCount {
+    std::uint64_t version = 0;  // 0: nothing counted yet
+    std::size_t at = 0;
+    std::size_t chars = 0;
+};
+
 struct BoxMemory {
     std::unique_ptr<TextModel> model;
     TextLayout layout;
@@ -58,11 +67,10 @@ struct BoxMemory {
     std::size_t offered_from = 0;
     std::size_t offered_to = 0;
 
-    // The caret and selection in characters, for the record, kept for the
-    // version and offsets they were counted at.
-    std::uint64_t counted_version = 0;
-    std::size_t counted_at = 0;
-    std::size_t counted_chars = 0;
+    // The caret and the anchor in characters, for the record: each counted
+    // from a place a little before it, kept while no edit comes before it.
+    CharCount caret_count;
+    CharCount anchor_count;
 
     int used_frame = -1;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string_view>
 #include <tuple>
@@ -84,22 +85,39 @@ std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to)
     return count;
 }
 
-// Characters before `at`, counted from the last offset counted at when the
-// text is the same.
-std::size_t chars_before(BoxMemory& memory, std::string_view text, std::uint64_t version,
-                         std::size_t at) {
-    if (memory.counted_version != version || memory.counted_at > text.size()) {
-        memory.counted_version = version;
-        memory.counted_at = 0;
-        memory.counted_chars = 0;
+// Characters before `at` (a character boundary), counted on from `count`
+// while no edit since it came before its place; the place is then kept a
+// little behind `at`, so typing and Backspace at the caret leave it
+// standing and each frame counts a few kilobytes, however long the text.
+std::size_t chars_before(CharCount& count, const TextModel& model, std::size_t at) {
+    constexpr std::size_t kBehind = std::size_t{64} << 10;
+    const std::string_view text = model.text();
+    if (count.version != model.version()) {
+        const std::deque<TextChange>& changes = model.changes();
+        bool holds =
+            count.version != 0 && !changes.empty() && changes.front().version <= count.version + 1;
+        for (const TextChange& change : changes) {
+            if (holds && change.version > count.version) {
+                holds = !change.whole && change.at >= count.at;
+            }
+        }
+        if (!holds || count.at > text.size()) {
+            count.at = 0;
+            count.chars = 0;
+        }
+        count.version = model.version();
     }
-    if (at >= memory.counted_at) {
-        memory.counted_chars += count_chars(text, memory.counted_at, at);
-    } else {
-        memory.counted_chars -= count_chars(text, at, memory.counted_at);
+    const std::size_t chars = at >= count.at ? count.chars + count_chars(text, count.at, at)
+                                             : count.chars - count_chars(text, at, count.at);
+    if (count.at > at || at - count.at > 2 * kBehind) {
+        std::size_t place = at > kBehind ? at - kBehind : 0;
+        while (place > 0 && (static_cast<unsigned char>(text[place]) & 0xC0) == 0x80) {
+            --place;
+        }
+        count.chars = chars - count_chars(text, place, at);
+        count.at = place;
     }
-    memory.counted_at = at;
-    return memory.counted_chars;
+    return chars;
 }
 
 // Where the box's text is and how much of it is in sight.
@@ -617,11 +635,9 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
     }
     outcome.focused = focused;
     if (options.count_caret && focused) {
-        const std::string_view text = model.text();
-        const Selection selection = model.selection();
-        const std::uint64_t version = model.version();
-        outcome.caret = static_cast<int>(chars_before(memory, text, version, model.caret()));
-        const int anchor = static_cast<int>(chars_before(memory, text, version, selection.anchor));
+        outcome.caret = static_cast<int>(chars_before(memory.caret_count, model, model.caret()));
+        const int anchor =
+            static_cast<int>(chars_before(memory.anchor_count, model, model.selection().anchor));
         outcome.selection_start = std::min(outcome.caret, anchor);
         outcome.selection_end = std::max(outcome.caret, anchor);
     }
