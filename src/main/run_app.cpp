@@ -29,6 +29,7 @@
 #include "main/imgui_clipboard.hpp"
 #include "main/imgui_session.hpp"
 #include "main/key_forwarding.hpp"
+#include "main/key_pacing.hpp"
 #include "main/redraw_pacer.hpp"
 #include "main/startup_error.hpp"
 #include "main/system_clipboard.hpp"
@@ -110,13 +111,18 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
     // Started after the first frame: connecting to the bus costs start-up
     // time the window should not wait for.
     std::unique_ptr<accessibility::AccessibilityBridge> bridge;
-    // With the bridge, a screen reader hears each key before the program.
+    // Keys reach the toolkit a frame's worth at a time; with the bridge, a
+    // screen reader hears each key before that.
+    KeyPacing key_pacing(window.handle());
     std::optional<KeyForwarding> key_forwarding;
     AccessibilityRequests requests;
     EventWait event_wait;
 
     while (!glfwWindowShouldClose(window.handle())) {
         WindowEvents& events = window.events();
+        if (key_pacing.pass_for_frame()) {
+            pacer.input_seen();  // more keys wait for the next frames
+        }
         if (std::exchange(events.input_seen, false)) {
             pacer.input_seen();
         }
