@@ -75,6 +75,9 @@ XvfbSession::XvfbSession(const std::string& screen) {
         "NO_AT_BRIDGE=1",  // no accessibility bus to talk to here
         "LC_ALL=C",
     };
+    // A key xdotool holds down while the machine is busy would otherwise
+    // repeat (the server's autorepeat starts after 660 ms) and type twice.
+    run_command({"xset", "r", "off"}, environment_);
 }
 
 // Lets Xvfb remove its lock file and socket.
