@@ -32,8 +32,8 @@ std::string window_property(const XvfbSession& x, unsigned long window, const st
 void click_at(const XvfbSession& x, int screen_x, int screen_y);
 
 // Presses and releases a key or chord ("Tab", "ctrl+v") at once, for the
-// file dialog and other programs' windows. The program's own window needs
-// the release in a later frame than the press: ProbeApp::press_key.
+// file dialog and other programs' windows (the program's own window:
+// ProbeApp::press_key, which waits for the frames between).
 void tap_key(const XvfbSession& x, const std::string& keys);
 
 // Gives key code `keycode` (one with no symbol in Xvfb's map) the keysym
