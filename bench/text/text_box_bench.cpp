@@ -17,7 +17,8 @@
 // TailMove: a plain std::string gaining and losing a byte at the start of
 // 50 MB, the floor under a start-of-text edit of the model.
 // TextBoxTyping: a character typed a frame near the start of 50 MB, once
-// laid out, against the toolkit's box.
+// laid out, against the toolkit's box. TextBoxIdle: frames without input
+// once 50 MB are laid out.
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
@@ -259,6 +260,33 @@ void TextBoxTyping(benchmark::State& state, Shape shape, Box box) {
     if (text.size() != kTextBytes + static_cast<std::size_t>(typed)) {
         state.SkipWithError("the characters did not go in");
     }
+}
+
+// The box left alone once its 50 MB are laid out, focused (a click in it)
+// or not: each iteration a frame without input, in CPU time of the thread.
+void TextBoxIdle(benchmark::State& state, Shape shape, bool focused) {
+    std::string text = make_text(shape);
+    Frames frames;
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec4 rect = frames.frame(Box::Ours, text);
+    if (focused) {
+        io.MousePos = ImVec2(rect.x + 20.0f, rect.y + 10.0f);
+        io.MouseDown[0] = true;
+        frames.frame(Box::Ours, text);
+        io.MouseDown[0] = false;
+    }
+    for (int i = 0; i < 40; ++i) {  // laid out whole
+        frames.frame(Box::Ours, text);
+    }
+    double longest_cpu = 0.0;
+    for (auto _ : state) {
+        const double start_cpu = thread_cpu_seconds();
+        frames.frame(Box::Ours, text);
+        const double cpu = thread_cpu_seconds() - start_cpu;
+        state.SetIterationTime(cpu);
+        longest_cpu = std::max(longest_cpu, cpu);
+    }
+    state.counters["longest_frame_cpu_ms"] = longest_cpu * 1000.0;
 }
 
 // "x" and 30 MB of a character that never ends a wrapped line (blanks hang
@@ -515,6 +543,17 @@ TYPING_CASE(one_line_ours, OneLine, Ours);
 TYPING_CASE(many_lines_ours, ManyLines, Ours);
 TYPING_CASE(many_lines_cjk_ours, ManyLinesCjk, Ours);
 TYPING_CASE(many_lines_toolkit, ManyLines, Toolkit);
+
+#define IDLE_CASE(name, shape, focused)                         \
+    BENCHMARK_CAPTURE(TextBoxIdle, name, Shape::shape, focused) \
+        ->Unit(benchmark::kMillisecond)                         \
+        ->UseManualTime()                                       \
+        ->Iterations(30)
+
+IDLE_CASE(one_line_unfocused, OneLine, false);
+IDLE_CASE(many_lines_unfocused, ManyLines, false);
+IDLE_CASE(many_lines_cjk_unfocused, ManyLinesCjk, false);
+IDLE_CASE(many_lines_focused, ManyLines, true);
 
 TEXT_BOX_CASE(one_line_ours_unfocused, OneLine, Ours, false);
 TEXT_BOX_CASE(one_line_ours_focused, OneLine, Ours, true);
