@@ -21,8 +21,8 @@ class KeyForwarding {
     using Listener = std::function<bool(const accessibility::KeyEvent&)>;
 
     // Takes the window's key and character callbacks over, passing on to the
-    // ones installed before (the toolkit's). Needs the window's
-    // WindowEvents as its user pointer.
+    // ones installed before (the key pacing's, then the toolkit's). Needs
+    // the window's WindowEvents as its user pointer.
     KeyForwarding(GLFWwindow* window, Listener listener);
     // Puts the callbacks back.
     ~KeyForwarding();
