@@ -341,6 +341,8 @@ void Ui::text_box(std::string_view id, std::string& text) {
     options.clipboard = clipboard_;
     options.missing = missing_glyphs_;
     options.count_caret = record_ != nullptr;
+    options.shaper = line_shaper_;
+    options.painter = glyph_painter_;
     const TextBoxOutcome outcome = draw_text_box(options, text);
     wants_more_frames_ = wants_more_frames_ || outcome.wants_more_frames;
     record_text_box(WidgetKind::TextBox, id, text, 0.0f, outcome);
@@ -358,6 +360,8 @@ void Ui::multiline_text_box(std::string_view id, std::string& text, int visible_
     options.missing = missing_glyphs_;
     options.lines = record_ != nullptr ? &lines : nullptr;
     options.count_caret = record_ != nullptr;
+    options.shaper = line_shaper_;
+    options.painter = glyph_painter_;
     const TextBoxOutcome outcome = draw_text_box(options, text);
     wants_more_frames_ = wants_more_frames_ || outcome.wants_more_frames;
     record_text_box(WidgetKind::MultilineTextBox, id, text, static_cast<float>(visible_lines),

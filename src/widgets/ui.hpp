@@ -20,6 +20,7 @@ namespace hashgen {
 class Clipboard;
 class GlyphPainter;
 class LabelShaper;
+class LineShaper;
 class MissingGlyphs;
 struct TextBoxOutcome;
 
@@ -73,6 +74,9 @@ class Ui {
         label_shaper_ = &shaper;
         glyph_painter_ = &painter;
     }
+    // Text boxes shape the lines that need it with `shaper` and draw them
+    // through the painter given to shape_labels().
+    void shape_box_lines(LineShaper& shaper) { line_shaper_ = &shaper; }
 
     // A widget has work left for the next frames (laying out a long text):
     // the frame loop should draw more frames without waiting for input.
@@ -111,6 +115,7 @@ class Ui {
     MissingGlyphs* missing_glyphs_;
     LabelShaper* label_shaper_ = nullptr;
     GlyphPainter* glyph_painter_ = nullptr;
+    LineShaper* line_shaper_ = nullptr;
     bool next_same_line_ = false;
     bool placed_on_row_ = false;           // what the next record reports as same_line
     bool first_in_column_on_row_ = false;  // set by begin_column for its first widget

@@ -20,6 +20,8 @@
 namespace hashgen {
 
 class Clipboard;
+class GlyphPainter;
+class LineShaper;
 class MissingGlyphs;
 
 struct TextBoxOptions {
@@ -33,6 +35,11 @@ struct TextBoxOptions {
     std::vector<WidgetLine>* lines = nullptr;
     // Count the caret and selection of a focused box in characters.
     bool count_caret = false;
+    // When both are set: lines that need it are shaped and drawn by glyph
+    // (right-to-left text, marks, emoji); otherwise every line is drawn one
+    // character at a time.
+    LineShaper* shaper = nullptr;
+    GlyphPainter* painter = nullptr;
 };
 
 struct TextBoxOutcome {
