@@ -31,7 +31,7 @@ class BoxLineShaping final : public LineShaper {
     // A result stays valid until the next call of shape() at least, and
     // while its line is kept.
     const ShapedBoxLine& shape(std::string_view line, bool right_to_left) override;
-    // For a line not (or no longer) kept: the line's start.
+    // For a line not (or no longer) kept: the left edge, and offset 0.
     ShapedCaret caret(const ShapedBoxLine& line, std::size_t offset) const override;
     std::size_t offset_at(const ShapedBoxLine& line, float x) const override;
 

@@ -176,7 +176,7 @@ TEST(BoxLineShaping, LinesAreKeptByTextAndDirectionWithinBounds) {
     }
 }
 
-TEST(BoxLineShaping, ALineNoLongerKeptHasItsCaretAtTheStart) {
+TEST(BoxLineShaping, ALineNotKeptHasItsCaretAtTheLeftEdgeAndClicksAtItsStart) {
     Shaper shaper;
     const ShapedBoxLine other;
     EXPECT_EQ(shaper.shaping.caret(other, 3).strong, 0.0f);
@@ -204,9 +204,12 @@ TEST(BoxLineShaping, BadTextIsShapedWholeOrCutAtTheBound) {
             SCOPED_TRACE(std::string(c.name) + (right_to_left ? " (rtl)" : " (ltr)"));
             const ShapedBoxLine& line = shaper.shaping.shape(c.text, right_to_left);
             const std::vector<std::size_t> on = boundaries(line, c.text.size());
-            // Within the bound: glyphs for no more bytes than it lets through.
+            // Within the bound: glyphs for no more bytes than it lets through,
+            // and a line far longer than a box's line is cut.
             EXPECT_LE(line.glyphs.size(), BoxLineShaping::kMaxShapedBytes);
-            if (c.text.size() > BoxLineShaping::kMaxShapedBytes) {
+            const bool cut = c.text.size() > BoxLineShaping::kMaxShapedBytes;
+            EXPECT_TRUE(cut || c.text.size() < 64 * 1024);
+            if (cut) {
                 // The rest is one cluster of no width at the line's logical end.
                 const ShapedCluster& rest =
                     right_to_left ? line.clusters.front() : line.clusters.back();
