@@ -335,7 +335,7 @@ void draw_text(BoxMemory& memory, const TextMetrics& metrics, const View& view, 
         const float run_x = TextMetrics::pixels(from.x);
         float run_width = 0.0f;
         if (!run.glyphs.empty()) {
-            const PlacedGlyph& last_glyph = run.glyphs.back();
+            const RunGlyph& last_glyph = run.glyphs.back();
             run_width = last_glyph.x + last_glyph.advance - run_x;
         }
         if (!selection.empty() && selection.from() <= end && selection.to() >= begin &&
@@ -371,7 +371,7 @@ void draw_text(BoxMemory& memory, const TextMetrics& metrics, const View& view, 
             recorded.rect = {view.origin.x + run_x - window_pos.x, y - window_pos.y, run_width,
                              view.line_height};
             recorded.glyphs.reserve(run.glyphs.size());
-            for (const PlacedGlyph& glyph : run.glyphs) {
+            for (const RunGlyph& glyph : run.glyphs) {
                 recorded.glyphs.push_back(
                     {glyph.offset, view.origin.x + glyph.x - window_pos.x, glyph.advance});
             }
