@@ -174,9 +174,12 @@ ShapedPlace shape_in_sight(BoxMemory& memory, const TextMetrics& metrics, const 
         return place;
     }
     const std::size_t end = layout.line_end(text, line);
+    // The whole line, so that its visual order and places hold however it
+    // is scrolled; of a longer one (a one-line box's), from its first
+    // character in sight.
     const float left = view.clip.Min.x - view.origin.x;
     TextLayout::Place from{begin, 0};
-    if (left > 0.0f) {
+    if (left > 0.0f && end - begin > kMaxShapedLineBytes) {
         from = layout.seek(metrics, text, line, left);
     }
     const std::size_t stop = std::min(end, from.offset + kMaxShapedLineBytes);
@@ -385,7 +388,7 @@ bool scroll_to_caret(BoxMemory& memory, const TextMetrics& metrics, View& view, 
     // Where a shaped line draws the caret.
     float x = caret.x;
     const ShapedPlace place = shape_in_sight(memory, metrics, view, caret.line);
-    if (place.contains(model.caret())) {
+    if (place.contains(model.caret()) && place.begin == memory.layout.line_start(caret.line)) {
         x = place.x + view.shaper->caret(*place.shaped, model.caret() - place.begin).strong;
     }
     const float step = inner_width * 0.25f;
