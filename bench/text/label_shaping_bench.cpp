@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fonts/font_faces.hpp"
+#include "shaped_text/atlas_faces.hpp"
 #include "shaped_text/label_shaping.hpp"
 #include "widgets/shaped_label.hpp"
 
@@ -25,7 +26,8 @@ const std::string kName =
 
 void BM_Label(benchmark::State& state, bool each_frame) {
     FontFaces faces;
-    LabelShaping shaping(faces, 14.0f);
+    AtlasFaces atlas_faces(faces, 14.0f);
+    LabelShaping shaping(atlas_faces);
     shaping.shape(kName);  // faces found and read outside the timing
     unsigned frame = 0;
     std::string name = kName;

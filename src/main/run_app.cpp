@@ -34,6 +34,8 @@
 #include "main/startup_error.hpp"
 #include "main/system_clipboard.hpp"
 #include "main/window_icon.hpp"
+#include "shaped_text/atlas_faces.hpp"
+#include "shaped_text/box_line_shaping.hpp"
 #include "shaped_text/label_shaping.hpp"
 #include "widgets/missing_glyphs.hpp"
 
@@ -104,8 +106,11 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
     RedrawPacer pacer(busy_frame_interval(primary_monitor_refresh_rate(), kMaxBusyFrameRate));
     WidgetRecordList widgets;
     MissingGlyphs missing_glyphs;
-    // Shapes nothing before a label needs it: the program's own texts do not.
-    LabelShaping label_shaping(imgui.glyph_loader().faces(), imgui.fonts().body->FontSize);
+    // Shapes nothing before a label or a box's line needs it: the program's
+    // own texts do not. Both shape with the same faces.
+    AtlasFaces shaping_faces(imgui.glyph_loader().faces(), imgui.fonts().body->FontSize);
+    LabelShaping label_shaping(shaping_faces);
+    BoxLineShaping box_line_shaping(shaping_faces);
     AppState state;
     bool first_frame = true;
     // Started after the first frame: connecting to the bus costs start-up
@@ -151,6 +156,7 @@ void main_loop(AppWindow& window, ImGuiSession& imgui, Clipboard& clipboard, flo
                 Ui ui(recording ? &widgets : nullptr, imgui.fonts().heading, &clipboard, scale,
                       &missing_glyphs);
                 ui.shape_labels(label_shaping, imgui.glyph_loader().glyphs_by_index());
+                ui.shape_box_lines(box_line_shaping);
                 if (observer == nullptr) {
                     ui.refer_to_fields();
                 }

@@ -7,22 +7,20 @@
 // it is shown frame after frame.
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "fonts/font_faces.hpp"
-#include "shaping/shaping_face.hpp"
+#include "shaped_text/atlas_faces.hpp"
 #include "widgets/shaped_label.hpp"
 
 namespace hashgen {
 
 class LabelShaping final : public LabelShaper {
   public:
-    // Shapes with `faces` (which outlives this) at the atlas's font size in
-    // pixels. Nothing is read or made before the first label.
-    LabelShaping(FontFaces& faces, float pixel_height);
+    // Shapes with `faces` (which outlives this). Nothing is read or made
+    // before the first label.
+    explicit LabelShaping(AtlasFaces& faces);
     ~LabelShaping() override;
     LabelShaping(const LabelShaping&) = delete;
     LabelShaping& operator=(const LabelShaping&) = delete;
@@ -33,14 +31,9 @@ class LabelShaping final : public LabelShaper {
     static constexpr std::size_t kMaxKept = 64;
 
   private:
-    FaceChain& chain();
-    std::unique_ptr<ShapingFace> face_of(FaceId id);
     ShapedLabel shape_now(std::string_view text);
 
-    FontFaces& faces_;
-    float pixel_height_;
-    std::unique_ptr<FaceChain> chain_;
-    std::unordered_map<const ShapingFace*, FaceId> ids_;
+    AtlasFaces& faces_;
     std::unordered_map<std::string, ShapedLabel> kept_;
 };
 

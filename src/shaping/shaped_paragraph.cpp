@@ -78,7 +78,9 @@ constexpr std::size_t kWordReach = 64;
 
 }  // namespace
 
-ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces) : text_(text) {
+ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces,
+                                 std::optional<TextDirection> base)
+    : text_(text), direction_(base.value_or(TextDirection::LeftToRight)) {
     // Code points, one replacement character for each invalid sequence.
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t size = text.size();
@@ -100,8 +102,10 @@ ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces) : tex
     offsets_.push_back(size);
     const std::size_t count = points_.size();
 
-    // Bidi levels, with the base direction from the first strong character.
-    levels_.assign(count, 0);
+    // Bidi levels, with the base direction from the first strong character
+    // unless it is given.
+    const auto given_level = static_cast<UBiDiLevel>(direction_ == TextDirection::RightToLeft);
+    levels_.assign(count, base ? given_level : UBiDiLevel{0});
     std::vector<UChar> units;
     units.reserve(count);
     std::vector<std::int32_t> unit_of(count);
@@ -119,7 +123,7 @@ ShapedParagraph::ShapedParagraph(std::string_view text, FaceSource& faces) : tex
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<UBiDi, BidiDeleter> bidi(ubidi_open());
         ubidi_setPara(bidi.get(), units.data(), static_cast<std::int32_t>(units.size()),
-                      UBIDI_DEFAULT_LTR, nullptr, &status);
+                      base ? given_level : UBiDiLevel{UBIDI_DEFAULT_LTR}, nullptr, &status);
         const UBiDiLevel* levels =
             U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
         if (U_SUCCESS(status) && levels != nullptr) {

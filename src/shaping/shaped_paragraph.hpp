@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -58,8 +59,11 @@ class ShapedParagraph {
   public:
     // `text` must outlive the paragraph. Invalid bytes are each shaped as a
     // replacement character. Faces are asked from `faces`, which must
-    // outlive the paragraph too.
-    ShapedParagraph(std::string_view text, FaceSource& faces);
+    // outlive the paragraph too. The base direction comes from the first
+    // strong character, or is `base` when given (a line of a longer
+    // paragraph, whose first strong character may be on an earlier line).
+    ShapedParagraph(std::string_view text, FaceSource& faces,
+                    std::optional<TextDirection> base = std::nullopt);
 
     TextDirection direction() const { return direction_; }
     // Runs in logical order, covering the paragraph.

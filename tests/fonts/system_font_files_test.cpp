@@ -16,7 +16,7 @@
 #include "fonts/app_fonts.hpp"
 #include "fonts/glyph_loader.hpp"
 #include "fonts/system_fonts.hpp"
-#include "support/temp_dir.hpp"
+#include "support/private_font_config.hpp"
 
 namespace hashgen {
 namespace {
@@ -24,42 +24,7 @@ namespace {
 const std::filesystem::path kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const std::filesystem::path kVariableFont = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
 
-// A fontconfig of the test's own: FONTCONFIG_FILE names a configuration that
-// lists only the fonts copied into a temporary folder. Fontconfig reads it
-// when a SystemFonts first searches.
-class PrivateFontConfig {
-  public:
-    explicit PrivateFontConfig(const std::string& extra_rules = "") {
-        std::filesystem::create_directory(fonts());
-        dir_.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + fonts().string() +
-                                     "</dir>\n<cachedir>" + (dir_ / "cache").string() +
-                                     "</cachedir>\n" + extra_rules + "</fontconfig>\n");
-        if (const char* before = std::getenv("FONTCONFIG_FILE")) {
-            before_ = before;
-        }
-        ::setenv("FONTCONFIG_FILE", (dir_ / "fonts.conf").c_str(), 1);
-    }
-    ~PrivateFontConfig() {
-        if (before_) {
-            ::setenv("FONTCONFIG_FILE", before_->c_str(), 1);
-        } else {
-            ::unsetenv("FONTCONFIG_FILE");
-        }
-    }
-    PrivateFontConfig(const PrivateFontConfig&) = delete;
-    PrivateFontConfig& operator=(const PrivateFontConfig&) = delete;
-
-    std::filesystem::path fonts() const { return dir_ / "fonts"; }
-    std::filesystem::path add(const std::filesystem::path& font, const std::string& name) const {
-        EXPECT_TRUE(std::filesystem::exists(font)) << font << " (scripts/install-deps.sh)";
-        std::filesystem::copy_file(font, fonts() / name);
-        return fonts() / name;
-    }
-
-  private:
-    test_support::TempDir dir_;
-    std::optional<std::string> before_;
-};
+using test_support::PrivateFontConfig;
 
 // The CJK font once, or under a second name too.
 void add_cjk_font(const PrivateFontConfig& config, bool second_copy) {

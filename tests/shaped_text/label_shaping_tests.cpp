@@ -27,7 +27,8 @@ std::uint32_t nominal(FontFaces& faces, FaceId id, char32_t c) {
 
 TEST(LabelShaping, HebrewIsDrawnRightToLeft) {
     FontFaces faces;
-    LabelShaping shaping(faces, kPixels);
+    AtlasFaces atlas_faces(faces, kPixels);
+    LabelShaping shaping(atlas_faces);
     const ShapedLabel& label = shaping.shape("\u05E9\u05DC\u05D5\u05DD");  // shalom
     ASSERT_EQ(label.lines.size(), 1u);
     const std::vector<PlacedGlyph>& line = label.lines[0];
@@ -43,7 +44,8 @@ TEST(LabelShaping, HebrewIsDrawnRightToLeft) {
 
 TEST(LabelShaping, ArabicLettersTakeTheirJoiningForms) {
     FontFaces faces;
-    LabelShaping shaping(faces, kPixels);
+    AtlasFaces atlas_faces(faces, kPixels);
+    LabelShaping shaping(atlas_faces);
     // Beh, then meem: joined, neither is its isolated form.
     const ShapedLabel& label = shaping.shape("\u0628\u0645");
     ASSERT_EQ(label.lines.size(), 1u);
@@ -55,7 +57,8 @@ TEST(LabelShaping, ArabicLettersTakeTheirJoiningForms) {
 
 TEST(LabelShaping, MixedLineKeepsLatinLeftToRightAroundTheHebrewRun) {
     FontFaces faces;
-    LabelShaping shaping(faces, kPixels);
+    AtlasFaces atlas_faces(faces, kPixels);
+    LabelShaping shaping(atlas_faces);
     const ShapedLabel& label = shaping.shape("ab \u05D0\u05D1 cd");
     ASSERT_EQ(label.lines.size(), 1u);
     const std::vector<PlacedGlyph>& line = label.lines[0];
@@ -74,7 +77,8 @@ TEST(LabelShaping, MixedLineKeepsLatinLeftToRightAroundTheHebrewRun) {
 
 TEST(LabelShaping, EachLineFeedStartsALineAndEmptyTextsHaveOneEmptyLine) {
     FontFaces faces;
-    LabelShaping shaping(faces, kPixels);
+    AtlasFaces atlas_faces(faces, kPixels);
+    LabelShaping shaping(atlas_faces);
     EXPECT_EQ(shaping.shape("\u05D0\n\nb\u0301").lines.size(), 3u);
     const ShapedLabel& empty = shaping.shape("");
     ASSERT_EQ(empty.lines.size(), 1u);
@@ -84,7 +88,8 @@ TEST(LabelShaping, EachLineFeedStartsALineAndEmptyTextsHaveOneEmptyLine) {
 
 TEST(LabelShaping, KeptLabelsAreBoundedAndStillShapedRight) {
     FontFaces faces;
-    LabelShaping shaping(faces, kPixels);
+    AtlasFaces atlas_faces(faces, kPixels);
+    LabelShaping shaping(atlas_faces);
     const float width = shaping.shape("\u05D0\u05D1").width;
     for (std::size_t i = 0; i < 3 * LabelShaping::kMaxKept; ++i) {
         shaping.shape("\u05D0 " + std::to_string(i));

@@ -21,7 +21,9 @@ HeadlessUi::HeadlessUi()
     : fonts_(build_app_fonts(1.0f)),
       context_(ImGui::CreateContext(fonts_.atlas.get())),
       glyph_loader_(*fonts_.atlas, *fonts_.app_fonts.body),
-      label_shaping_(glyph_loader_.faces(), fonts_.app_fonts.body->FontSize) {
+      shaping_faces_(glyph_loader_.faces(), fonts_.app_fonts.body->FontSize),
+      label_shaping_(shaping_faces_),
+      box_line_shaping_(shaping_faces_) {
     make_current();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -52,6 +54,7 @@ void HeadlessUi::frame() {
             widgets_.clear();
             Ui ui(&widgets_, fonts_.app_fonts.heading, &clipboard, 1.0f, &missing_glyphs_);
             ui.shape_labels(label_shaping_, glyph_loader_.glyphs_by_index());
+            ui.shape_box_lines(box_line_shaping_);
             FrameContext context{ui, clipboard, file_dialog, now};
             context.dropped_file = std::exchange(drop, std::nullopt);
             if (replacement_) {

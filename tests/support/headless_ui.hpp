@@ -23,6 +23,8 @@
 #include "app/app_state.hpp"
 #include "fonts/app_fonts.hpp"
 #include "fonts/glyph_loader.hpp"
+#include "shaped_text/atlas_faces.hpp"
+#include "shaped_text/box_line_shaping.hpp"
 #include "shaped_text/label_shaping.hpp"
 #include "support/fake_services.hpp"
 #include "widgets/missing_glyphs.hpp"
@@ -118,7 +120,9 @@ class HeadlessUi {
     BuiltFonts fonts_;  // the context uses its atlas: declared first, outlives it
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;
     GlyphLoader glyph_loader_;
+    AtlasFaces shaping_faces_;
     LabelShaping label_shaping_;
+    BoxLineShaping box_line_shaping_;
     MissingGlyphs missing_glyphs_;
     GlyphLoader::Outcome last_glyph_outcome_ = GlyphLoader::Outcome::Unchanged;
     int last_layouts_ = 0;
