@@ -182,7 +182,11 @@ ShapedPlace shape_in_sight(BoxMemory& memory, const TextMetrics& metrics, const 
     if (left > 0.0f && end - begin > kMaxShapedLineBytes) {
         from = layout.seek(metrics, text, line, left);
     }
-    const std::size_t stop = std::min(end, from.offset + kMaxShapedLineBytes);
+    std::size_t stop = std::min(end, from.offset + kMaxShapedLineBytes);
+    while (stop < end && stop > from.offset &&
+           (static_cast<unsigned char>(text[stop]) & 0xC0) == 0x80) {
+        --stop;  // a whole character: the shaper sees no cut one
+    }
     const std::string_view piece = text.substr(from.offset, stop - from.offset);
     const bool right_to_left = memory.directions.right_to_left(model, begin);
     if (!right_to_left && !needs_shaping(piece)) {
