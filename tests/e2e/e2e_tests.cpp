@@ -890,10 +890,13 @@ TEST_F(EndToEnd, TextInManyScriptsIsDrawnWithRealGlyphs) {
 
 // What OCR in `language` reads in the label's rectangle of the picture: the
 // line cut out, made dark on light and four times as large (a 14 px line is
-// too small for it as it is), and made black and white when `binarise`.
+// too small for it as it is), made black and white when `binarise`, and
+// given a white margin when `white_margin` (the line on a text box: negated,
+// the box is grey, and tesseract, as its documentation advises, wants a white
+// margin then; without, it reads Thai's U+0E14 in a box as U+0E16).
 std::string read_label(const std::filesystem::path& picture, const WidgetRect& rect,
                        const std::string& language, bool binarise,
-                       const std::filesystem::path& folder) {
+                       const std::filesystem::path& folder, bool white_margin = false) {
     const auto line = folder / ("line-" + language + ".png");
     const std::string crop = std::to_string(static_cast<int>(rect.width) + 4) + "x" +
                              std::to_string(static_cast<int>(rect.height) + 4) + "+" +
@@ -904,6 +907,9 @@ std::string read_label(const std::filesystem::path& picture, const WidgetRect& r
         "-colorspace", "Gray",           "-negate", "-resize", "400%"};
     if (binarise) {
         convert.insert(convert.end(), {"-threshold", "60%"});
+    }
+    if (white_margin) {
+        convert.insert(convert.end(), {"-bordercolor", "white", "-border", "10"});
     }
     convert.push_back(line.string());
     const CommandResult cut = run_command(convert, {"PATH=/usr/bin:/bin"});
@@ -1033,32 +1039,34 @@ TEST_F(EndToEnd, TextInEveryScriptPastedIntoInputIsReadBackFromTheWindow) {
     };
     ASSERT_TRUE(input());
     const ScreenRect window = app.client_rect();
-    click_at(x(), window.x + static_cast<int>(input()->rect.x + input()->rect.width / 2),
-             window.y + static_cast<int>(input()->rect.y + input()->rect.height / 2));
-    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& w) {
-        const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
-        return box && box->focused;
-    }));
+    // Clicked into, then all it holds replaced by the text through Ctrl+V.
     int pasted = 0;
     const auto paste = [&](const std::string& text) {
+        click_at(x(), window.x + static_cast<int>(input()->rect.x + input()->rect.width / 2),
+                 window.y + static_cast<int>(input()->rect.y + input()->rect.height / 2));
         const auto file = folder.write("pasted-" + std::to_string(++pasted) + ".txt", text);
-        ASSERT_TRUE(offer_on_clipboard(x(), file, "UTF8_STRING"));
-        app.press_key("ctrl+a");
-        app.press_key("ctrl+v");
-        ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+        return app.wait_for([](const WidgetRecordList& w) {
             const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
-            return box && box->text == text && box->focused;
-        })) << text;
+            return box && box->focused;
+        }) && offer_on_clipboard(x(), file, "UTF8_STRING") &&
+               (app.press_key("ctrl+a"), app.press_key("ctrl+v"),
+                app.wait_for([&](const WidgetRecordList& w) {
+                    const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
+                    return box && box->text == text;
+                }));
     };
     for (const ScriptSample& sample : script_samples()) {
-        paste(sample.name);
+        ASSERT_TRUE(paste(sample.name)) << sample.name;
+        // Escape lets the box go: no caret beside the words (OCR takes "c|"
+        // for "d").
+        app.press_key("Escape");
         const auto png = shots.path() / ("input-" + sample.language + ".png");
         ASSERT_TRUE(picture_of(x(), app, png));
         const auto box = input();
         ASSERT_TRUE(box);
         ASSERT_EQ(box->lines.size(), 1u) << sample.name;
-        const std::string read =
-            read_label(png, box->lines[0].rect, sample.language, sample.binarise, shots.path());
+        const std::string read = read_label(png, box->lines[0].rect, sample.language,
+                                            sample.binarise, shots.path(), true);
         std::size_t from = 0;
         for (const std::string& word : sample.words) {
             const std::size_t at = read.find(word, from);
@@ -1078,16 +1086,12 @@ TEST_F(EndToEnd, TextInEveryScriptPastedIntoInputIsReadBackFromTheWindow) {
             return output_text(w) == sum.output.substr(0, 64);
         })) << sample.name
             << ": " << output_text(app.widgets()).value_or("");
-        const auto back = input();
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->text, sample.name);
-        click_at(x(), window.x + static_cast<int>(back->rect.x + back->rect.width / 2),
-                 window.y + static_cast<int>(back->rect.y + back->rect.height / 2));
+        EXPECT_EQ(input()->text, sample.name);
     }
 
     // The mixed line, from its start: each Right is the next character.
     const std::string mixed = script_samples().back().name;
-    paste(mixed);
+    ASSERT_TRUE(paste(mixed));
     app.press_key("ctrl+Home");
     ASSERT_TRUE(app.wait_for([](const WidgetRecordList& w) {
         const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
@@ -1105,11 +1109,10 @@ TEST_F(EndToEnd, TextInEveryScriptPastedIntoInputIsReadBackFromTheWindow) {
             << step << ": caret at " << input()->caret;
     }
     app.press_key("Right");  // at the end it stays
-    ASSERT_TRUE(app.wait_for_frames(app.frames_drawn(), 2));
     EXPECT_EQ(input()->caret, characters);
 
     // An emoji, in colour (the box's text is white).
-    paste("smile \U0001F600");
+    ASSERT_TRUE(paste("smile \U0001F600"));
     const auto png = shots.path() / "input-emoji.png";
     const auto picture = picture_of(x(), app, png);
     const auto box = input();
