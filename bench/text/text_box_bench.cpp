@@ -19,6 +19,9 @@
 // TextBoxTyping: a character typed a frame near the start of 50 MB, once
 // laid out, against the toolkit's box. TextBoxIdle: frames without input
 // once 50 MB are laid out.
+// The "_shaper" and "arabic" cases give the box the program's line shaper
+// and glyph painter: Latin is drawn as without them (measured against the
+// same case without, in the same run); Arabic is shaped.
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
