@@ -389,6 +389,20 @@ TEST_F(ShapedTextBox, ClicksLandOnTheNearestClusterBoundaryOfTheShapedLine) {
               "\u05D5\u05DD\nabc");
 }
 
+TEST_F(ShapedTextBox, AClickPastTheEndOfAWrappedShapedLineStaysOnThatLine) {
+    // Its end is on the left: a click there lands before its last
+    // character, as the next line starts right after it.
+    lines = kShalom + " " + std::string(80, '7');
+    ui.frames(2);
+    const WidgetLine first = box("lines").lines.at(0);
+    const auto characters = static_cast<int>(first.glyphs.size());
+    press(ImVec2(box("lines").rect.x + 3.0f, first.rect.y + 4.0f));
+    EXPECT_EQ(box("lines").caret, characters - 1);
+    // Beyond its start, on the right: the line's start.
+    press(ImVec2(text_right() + 2.0f, first.rect.y + 4.0f));
+    EXPECT_EQ(box("lines").caret, 0);
+}
+
 TEST_F(ShapedTextBox, AOneLineBoxScrollsToTheCaretsVisualPlace) {
     // 80 letters, 800 pixels: wider than the box; a right-to-left line is
     // drawn from the left edge, so its first letter is at the far right.
