@@ -12,15 +12,14 @@
 #include <utility>
 
 #include "widgets/clipboard.hpp"
-#include "widgets/glyph_painter.hpp"
 #include "widgets/missing_glyphs.hpp"
-#include "widgets/shaped_label.hpp"
 #include "widgets/text_box/box_memory.hpp"
 #include "widgets/text_box/glyph_run.hpp"
 #include "widgets/text_box/line_shaper.hpp"
-#include "widgets/text_box/shaped_line_spans.hpp"
+#include "widgets/text_box/shaped_lines_in_sight.hpp"
 #include "widgets/text_box/text_box_keys.hpp"
 #include "widgets/text_box/text_box_mouse.hpp"
+#include "widgets/text_box/text_box_view.hpp"
 #include "widgets/text_box/text_wrap.hpp"
 
 namespace hashgen {
@@ -122,105 +121,6 @@ std::size_t chars_before(CharCount& count, const TextModel& model, std::size_t a
         count.at = place;
     }
     return chars;
-}
-
-// Where the box's text is and how much of it is in sight.
-struct View {
-    ImVec2 origin;  // the text's top left corner, scrolled
-    ImRect clip;    // what is drawn is cut to this
-    float line_height = 0.0f;
-    std::size_t visible = 1;  // lines in sight
-    float inner_height = 0.0f;
-    float inner_width = 0.0f;  // of the text area: right-to-left lines end at its right
-    ImVec2 window_pos;         // of the window the box is in: the record's origin
-    // Shapes the lines that need it (null: every line is drawn one
-    // character at a time).
-    LineShaper* shaper = nullptr;
-    GlyphPainter* painter = nullptr;
-};
-
-// A shaped line may hold many bytes that take no room (10,000 marks on one
-// letter, a megabyte of direction overrides): no more of it than this is
-// shaped, from its first character in sight, as no more is drawn of a line
-// drawn one character at a time.
-constexpr std::size_t kMaxShapedLineBytes = kMaxDrawnLineBytes;
-
-// A line in sight as shaped: the piece of the text that was shaped and
-// where its left edge is. `shaped` null: the line is drawn one character
-// at a time (it needs no shaping, or no shaper was given).
-struct ShapedPlace {
-    const ShapedBoxLine* shaped = nullptr;  // valid until the shaper's next call
-    std::size_t begin = 0;                  // the piece's bytes in the text
-    std::size_t end = 0;
-    float x = 0.0f;  // pixels from the view's origin
-    bool contains(std::size_t at) const { return shaped != nullptr && at >= begin && at <= end; }
-};
-
-// Shapes visual line `line` when it needs it: when its piece in sight holds
-// a character one glyph per character would draw wrong, or its paragraph
-// runs right to left (a right-to-left line ends at the box's right edge).
-// A left-to-right line of Latin costs a scan of its bytes in sight.
-ShapedPlace shape_in_sight(BoxMemory& memory, const TextMetrics& metrics, const View& view,
-                           std::size_t line) {
-    ShapedPlace place;
-    if (view.shaper == nullptr) {
-        return place;
-    }
-    const TextModel& model = *memory.model;
-    const TextLayout& layout = memory.layout;
-    const std::string_view text = model.text();
-    const std::size_t begin = layout.line_start(line);
-    if (begin > text.size()) {
-        return place;
-    }
-    const std::size_t end = layout.line_end(text, line);
-    // The whole line, so that its visual order and places hold however it
-    // is scrolled; of a longer one (a one-line box's), from its first
-    // character in sight.
-    const float left = view.clip.Min.x - view.origin.x;
-    TextLayout::Place from{begin, 0};
-    if (left > 0.0f && end - begin > kMaxShapedLineBytes) {
-        from = layout.seek(metrics, text, line, left);
-    }
-    std::size_t stop = std::min(end, from.offset + kMaxShapedLineBytes);
-    while (stop < end && stop > from.offset &&
-           (static_cast<unsigned char>(text[stop]) & 0xC0) == 0x80) {
-        --stop;  // a whole character: the shaper sees no cut one
-    }
-    const std::string_view piece = text.substr(from.offset, stop - from.offset);
-    const bool right_to_left = memory.directions.right_to_left(model, begin);
-    if (!right_to_left && !needs_shaping(piece)) {
-        return place;
-    }
-    place.shaped = &view.shaper->shape(piece, right_to_left);
-    place.begin = from.offset;
-    place.end = stop;
-    place.x = TextMetrics::pixels(from.x);
-    if (right_to_left && from.offset == begin && stop == end) {
-        // A wrapped line wider shaped than laid out loses its end (on the
-        // left), not its start; a one-line box scrolls a long one instead.
-        const float room = view.inner_width - place.shaped->width;
-        place.x = memory.multiline ? room : std::max(0.0f, room);
-    }
-    return place;
-}
-
-// The caret stop nearest `x` (pixels from the view's origin) on a shaped
-// line: the nearest cluster boundary, and before the last cluster past the
-// end of a wrapped line, as for a line drawn one character at a time.
-std::size_t hit_shaped(BoxMemory& memory, const View& view, std::size_t line,
-                       const ShapedPlace& place, float x) {
-    TextModel& model = *memory.model;
-    const TextLayout& layout = memory.layout;
-    const std::string_view text = model.text();
-    std::size_t at = place.begin + view.shaper->offset_at(*place.shaped, x - place.x);
-    const std::size_t start = layout.line_start(line);
-    const std::size_t end = layout.line_end(text, line);
-    const bool wrapped = line + 1 < layout.line_count() && end == layout.line_start(line + 1);
-    if (wrapped && at >= end && end > start) {
-        at = model.breaks().previous_cluster(text, end);
-    }
-    return std::min(at, end);
 }
 
 // The line under a point and the caret stop nearest it.
@@ -404,23 +304,6 @@ bool scroll_to_caret(BoxMemory& memory, const TextMetrics& metrics, View& view, 
     return true;
 }
 
-// A visual line in sight and how it is drawn.
-struct LineInSight {
-    std::size_t index = 0;
-    std::size_t begin = 0;  // bytes of the text
-    std::size_t end = 0;
-    float y = 0.0f;  // its top, on the screen
-    // The selection shows on it; `past_end`: it goes on past the line's end.
-    bool selected = false;
-    bool past_end = false;
-};
-
-struct LineColours {
-    ImU32 text = 0;
-    ImU32 selected = 0;
-    float past_end = 0.0f;  // pixels of selection shown past a line's end
-};
-
 // A line drawn one character at a time, left to right, from the first
 // character in sight and no further than the box shows (a line of blanks or
 // marks never reaches its edge).
@@ -484,43 +367,6 @@ void draw_plain_line(BoxMemory& memory, const TextMetrics& metrics, const View& 
     }
 }
 
-// A shaped line: its selection as the pieces the selected clusters make on
-// the screen, its glyphs through the painter.
-void draw_shaped_line(const TextModel& model, const View& view, const LineInSight& line,
-                      const ShapedPlace& place, const LineColours& colours, ImDrawList& draw,
-                      const TextBoxOptions& options) {
-    const ShapedBoxLine& shaped = *place.shaped;
-    const float x = view.origin.x + place.x;
-    if (line.selected) {
-        const Selection selection = model.selection();
-        const auto rect = [&](float left, float right) {
-            draw.AddRectFilled(ImVec2(x + left, line.y),
-                               ImVec2(x + right, line.y + view.line_height), colours.selected);
-        };
-        const std::size_t a = std::max(selection.from(), place.begin) - place.begin;
-        const std::size_t b = std::min(selection.to(), place.end);
-        if (b > place.begin) {
-            for (const Span& span : selected_spans(shaped, a, b - place.begin)) {
-                rect(span.left, span.right);
-            }
-        }
-        if (line.past_end && shaped.right_to_left) {
-            rect(-colours.past_end, 0.0f);
-        } else if (line.past_end) {
-            rect(shaped.width, shaped.width + colours.past_end);
-        }
-    }
-    view.painter->draw_line(draw, ImVec2(x, line.y), shaped.glyphs, colours.text);
-    if (options.lines != nullptr) {
-        const std::string_view text = model.text();
-        const ImVec2 window_pos = view.window_pos;
-        WidgetLine& recorded = options.lines->emplace_back();
-        recorded.text = std::string(text.substr(place.begin, place.end - place.begin));
-        recorded.rect = {x - window_pos.x, line.y - window_pos.y, shaped.width, view.line_height};
-        character_extents(shaped, recorded.text, place.begin, x - window_pos.x, recorded.glyphs);
-    }
-}
-
 // Where the caret is drawn: a line and, on a shaped line, its strong and
 // weak places apart.
 struct CaretPlace {
@@ -570,7 +416,7 @@ void draw_text(BoxMemory& memory, const TextMetrics& metrics, const View& view, 
             draw_plain_line(memory, metrics, view, line, colours, draw, options);
             continue;
         }
-        draw_shaped_line(model, view, line, place, colours, draw, options);
+        draw_shaped_line(model, view, line, place, colours, draw, options.lines);
         if (caret_drawn && caret.line == index && place.contains(model.caret())) {
             const ShapedCaret at = view.shaper->caret(*place.shaped, model.caret() - place.begin);
             caret.strong = place.x + at.strong;
