@@ -125,10 +125,11 @@ class ShapedTextBox : public testing::Test {
 
     const WidgetRecord& box(const char* id) { return ui.must_find_text_box(id); }
 
-    // The right edge of the multi-line box's text.
-    float text_right() {
-        const WidgetRecord& lines_box = box("lines");
-        return lines_box.rect.x + lines_box.rect.width - ImGui::GetStyle().FramePadding.x;
+    // Where right-to-left lines end in box `id`: its text's right edge, less
+    // the pixel kept for a caret there.
+    float text_right(const char* id = "lines") {
+        const WidgetRecord& shown = box(id);
+        return shown.rect.x + shown.rect.width - ImGui::GetStyle().FramePadding.x - 1.0f;
     }
 
     void press(ImVec2 point, int button = 0) {
@@ -151,9 +152,9 @@ class ShapedTextBox : public testing::Test {
         ui.frame();
     }
 
-    // Vertices of the last frame in `colour` within the multi-line box.
-    std::vector<ImVec2> vertices(ImU32 colour) {
-        const WidgetRecord& lines_box = box("lines");
+    // Vertices of the last frame in `colour` within box `id`.
+    std::vector<ImVec2> vertices(ImU32 colour, const char* id = "lines") {
+        const WidgetRecord& lines_box = box(id);
         std::vector<ImVec2> found;
         const ImDrawData* data = ImGui::GetDrawData();
         for (int list = 0; list < data->CmdListsCount; ++list) {
@@ -171,8 +172,8 @@ class ShapedTextBox : public testing::Test {
 
     // The caret's bars (the painter draws no text): vertices of the text's
     // colour grouped by x.
-    std::vector<Bar> caret_bars() {
-        std::vector<ImVec2> points = vertices(ImGui::GetColorU32(ImGuiCol_Text));
+    std::vector<Bar> caret_bars(const char* id = "lines") {
+        std::vector<ImVec2> points = vertices(ImGui::GetColorU32(ImGuiCol_Text), id);
         std::sort(points.begin(), points.end(), [](ImVec2 a, ImVec2 b) { return a.x < b.x; });
         std::vector<Bar> bars;
         std::size_t first = 0;
@@ -401,6 +402,27 @@ TEST_F(ShapedTextBox, AClickPastTheEndOfAWrappedShapedLineStaysOnThatLine) {
     // Beyond its start, on the right: the line's start.
     press(ImVec2(text_right() + 2.0f, first.rect.y + 4.0f));
     EXPECT_EQ(box("lines").caret, 0);
+}
+
+TEST_F(ShapedTextBox, AOneLineBoxShowsAShortRightToLeftLineAtItsRightEdgeUnscrolled) {
+    line = kShalom;
+    ui.frame();
+    const WidgetRecord& one_line = box("line");
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(one_line.rect.x + 4.0f, one_line.rect.y + one_line.rect.height / 2.0f);
+    io.MouseDown[0] = true;
+    ui.frame();
+    io.MouseDown[0] = false;
+    ui.frame();
+    // Past the line's left end: its end, logically; Home then puts the
+    // caret at its start, on the right, where the caret is in sight as it
+    // is, with no scrolling.
+    EXPECT_EQ(box("line").caret, 4);
+    ui.press_key(ImGuiKey_Home);
+    ui.frame();
+    const std::vector<Bar> bars = caret_bars("line");
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_NEAR(bars[0].x, text_right("line"), 1.0f);
 }
 
 TEST_F(ShapedTextBox, AOneLineBoxScrollsToTheCaretsVisualPlace) {

@@ -49,7 +49,8 @@ ShapedPlace shape_in_sight(BoxMemory& memory, const TextMetrics& metrics, const 
     if (right_to_left && from.offset == begin && stop == end) {
         // A wrapped line wider shaped than laid out loses its end (on the
         // left), not its start; a one-line box scrolls a long one instead.
-        const float room = view.inner_width - place.shaped->width;
+        // A pixel is kept at the right for the caret at the line's start.
+        const float room = view.inner_width - place.shaped->width - 1.0f;
         place.x = memory.multiline ? room : std::max(0.0f, room);
     }
     return place;
