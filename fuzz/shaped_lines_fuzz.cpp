@@ -2,13 +2,16 @@
 // reordering each, then placing carets and clicks: every byte is drawn in
 // exactly one cluster of exactly one line, every click lands on a cluster
 // boundary, and a boundary's caret clicked again gives a boundary drawn at
-// the same place. Input: one byte for the number of cuts, two bytes for each
-// cut, then the text. Faces: DejaVu Sans, then Noto Sans Arabic.
+// the same place. Input: one byte for the number of cuts (bits 0-2) and the
+// paragraph's direction (bits 3-4: 1 left to right, 2 right to left, else
+// from its first strong character), two bytes for each cut, then the text.
+// Faces: DejaVu Sans, then Noto Sans Arabic.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -89,7 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chain->add(hashgen::ShapingFace::from_file(HASHGEN_NOTO_ARABIC_TTF, 0, 16.0f));
         return chain;
     }();
-    const hashgen::ShapedParagraph paragraph(text, faces);
+    std::optional<hashgen::TextDirection> given;
+    const unsigned direction = (data[0] >> 3) & 3u;
+    if (direction == 1) {
+        given = hashgen::TextDirection::LeftToRight;
+    } else if (direction == 2) {
+        given = hashgen::TextDirection::RightToLeft;
+    }
+    const hashgen::ShapedParagraph paragraph(text, faces, given);
+    check(!given || paragraph.direction() == *given);
 
     // The paragraph's runs cover it in logical order.
     std::size_t covered = 0;

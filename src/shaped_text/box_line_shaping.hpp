@@ -40,7 +40,7 @@ class BoxLineShaping final : public LineShaper {
     // The most bytes of one line shaped (at a character's start). The rest
     // of a longer line is one cluster of no width at the line's end, drawn
     // as nothing: a screen of lines stays within a frame whatever it holds.
-    static constexpr std::size_t kMaxShapedBytes = 8 * 1024;
+    static constexpr std::size_t kMaxShapedBytes = 4 * 1024;
     // Lines kept at once, the bytes of their texts, and the bytes shaped in
     // them; past any of these the least recently shaped lines are dropped.
     static constexpr std::size_t kMaxKept = 1024;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <hb.h>
 
+#include <optional>
+
 #include "shaping_fonts.hpp"
 
 namespace hashgen {
@@ -68,13 +70,16 @@ struct OrderCase {
     std::string text;
     TextDirection direction;
     std::u32string drawn;  // left to right
+    // The base direction given (a line of a paragraph that starts earlier),
+    // or none to find it from the first strong character.
+    std::optional<TextDirection> given = std::nullopt;
 };
 
 class VisualOrder : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(VisualOrder, LineIsDrawnInReadingOrder) {
     auto faces = chain_of({dejavu_path(), noto_path("NotoSansHebrew")});
-    const ShapedParagraph paragraph(GetParam().text, *faces);
+    const ShapedParagraph paragraph(GetParam().text, *faces, GetParam().given);
     EXPECT_EQ(paragraph.direction(), GetParam().direction);
     const ShapedLine line = paragraph.shape_line(0, GetParam().text.size());
     EXPECT_EQ(visual_text(paragraph, line), GetParam().drawn);
@@ -97,7 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
                               U"םולש \u2069abc\u2067"},
                     OrderCase{"no_strong", " 1+1", TextDirection::LeftToRight, U" 1+1"},
                     // Brackets are mirrored as glyphs, not as characters: the text keeps "(".
-                    OrderCase{"brackets", "א(ב)", TextDirection::RightToLeft, U")ב(א"}),
+                    OrderCase{"brackets", "א(ב)", TextDirection::RightToLeft, U")ב(א"},
+                    // A given direction wins over the first strong letter.
+                    OrderCase{"given_rtl_latin", "123 abc", TextDirection::RightToLeft, U"abc 123",
+                              TextDirection::RightToLeft},
+                    OrderCase{"given_ltr_hebrew", "שלום abc", TextDirection::LeftToRight,
+                              U"םולש abc", TextDirection::LeftToRight},
+                    OrderCase{"given_rtl_no_strong", " 1+1", TextDirection::RightToLeft, U"1+1 ",
+                              TextDirection::RightToLeft},
+                    OrderCase{"given_rtl_empty", "", TextDirection::RightToLeft, U"",
+                              TextDirection::RightToLeft}),
     [](const testing::TestParamInfo<OrderCase>& c) { return std::string(c.param.name); });
 
 TEST(ShapedParagraph, BracketsInRightToLeftTextAreMirrored) {
