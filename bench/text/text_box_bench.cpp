@@ -19,6 +19,9 @@
 // TextBoxTyping: a character typed a frame near the start of 50 MB, once
 // laid out, against the toolkit's box. TextBoxIdle: frames without input
 // once 50 MB are laid out.
+// The "_shaper" and "arabic" cases give the box the program's line shaper
+// and glyph painter: Latin is drawn as without them (measured against the
+// same case without, in the same run); Arabic is shaped.
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
@@ -47,6 +50,9 @@
 #include "fonts/app_fonts.hpp"
 #include "fonts/frame_glyphs.hpp"
 #include "fonts/glyph_loader.hpp"
+#include "shaped_text/atlas_faces.hpp"
+#include "shaped_text/box_line_shaping.hpp"
+#include "shaped_text/label_shaping.hpp"
 #include "widgets/missing_glyphs.hpp"
 #include "widgets/text_box/text_layout.hpp"
 #include "widgets/text_box/text_model.hpp"
@@ -58,8 +64,10 @@ namespace {
 
 constexpr std::size_t kTextBytes = std::size_t{50} << 20;
 
-enum class Shape { OneLine, ManyLines, ManyLinesCjk };
-enum class Box { Ours, Toolkit };
+enum class Shape { OneLine, ManyLines, ManyLinesCjk, ManyLinesArabic };
+// OursShaped: the program's box with the program's line shaper and glyph
+// painter, which shape the lines that need it (right to left, joined).
+enum class Box { Ours, OursShaped, Toolkit };
 
 void append_utf8(std::string& text, unsigned int c) {
     char utf8[5] = {};
@@ -82,6 +90,9 @@ std::string make_text(Shape shape) {
             if (shape == Shape::ManyLinesCjk) {
                 seed = seed * 1664525u + 1013904223u;
                 append_utf8(text, 0x4E00u + (seed >> 8) % 0x5000u);
+            } else if (shape == Shape::ManyLinesArabic) {
+                seed = seed * 1664525u + 1013904223u;
+                append_utf8(text, 0x0627u + (seed >> 8) % 36u);  // alef to yeh
             } else {
                 text.push_back(static_cast<char>('a' + (seed >> (i * 3)) % 26));
             }
@@ -121,7 +132,10 @@ class Frames {
     Frames()
         : fonts_(build_app_fonts(1.0f)),
           context_(ImGui::CreateContext(fonts_.atlas.get())),
-          glyphs_(*fonts_.atlas, *fonts_.app_fonts.body) {
+          glyphs_(*fonts_.atlas, *fonts_.app_fonts.body),
+          shaping_faces_(glyphs_.faces(), fonts_.app_fonts.body->FontSize),
+          label_shaping_(shaping_faces_),
+          box_line_shaping_(shaping_faces_) {
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(550.0f, 600.0f);
@@ -141,8 +155,12 @@ class Frames {
                 ImGui::Begin("##bench", nullptr, ImGuiWindowFlags_NoDecoration);
                 const float height =
                     4.0f * ImGui::GetTextLineHeight() + 2.0f * ImGui::GetStyle().FramePadding.y;
-                if (box == Box::Ours) {
+                if (box == Box::Ours || box == Box::OursShaped) {
                     Ui ui(nullptr, nullptr, nullptr, 1.0f, &missing_);
+                    if (box == Box::OursShaped) {
+                        ui.shape_labels(label_shaping_, glyphs_.glyphs_by_index());
+                        ui.shape_box_lines(box_line_shaping_);
+                    }
                     ui.multiline_text_box("input", text, 4);
                 } else {
                     ImGui::InputTextMultiline("##input", &text, ImVec2(0.0f, height));
@@ -163,6 +181,9 @@ class Frames {
     BuiltFonts fonts_;  // the context uses its atlas: declared first, outlives it
     std::unique_ptr<ImGuiContext, ContextDeleter> context_;
     GlyphLoader glyphs_;
+    AtlasFaces shaping_faces_;
+    LabelShaping label_shaping_;
+    BoxLineShaping box_line_shaping_;
     MissingGlyphs missing_;
 };
 
@@ -264,24 +285,24 @@ void TextBoxTyping(benchmark::State& state, Shape shape, Box box) {
 
 // The box left alone once its 50 MB are laid out, focused (a click in it)
 // or not: each iteration a frame without input, in CPU time of the thread.
-void TextBoxIdle(benchmark::State& state, Shape shape, bool focused) {
+void TextBoxIdle(benchmark::State& state, Shape shape, bool focused, Box box) {
     std::string text = make_text(shape);
     Frames frames;
     ImGuiIO& io = ImGui::GetIO();
-    const ImVec4 rect = frames.frame(Box::Ours, text);
+    const ImVec4 rect = frames.frame(box, text);
     if (focused) {
         io.MousePos = ImVec2(rect.x + 20.0f, rect.y + 10.0f);
         io.MouseDown[0] = true;
-        frames.frame(Box::Ours, text);
+        frames.frame(box, text);
         io.MouseDown[0] = false;
     }
     for (int i = 0; i < 40; ++i) {  // laid out whole
-        frames.frame(Box::Ours, text);
+        frames.frame(box, text);
     }
     double longest_cpu = 0.0;
     for (auto _ : state) {
         const double start_cpu = thread_cpu_seconds();
-        frames.frame(Box::Ours, text);
+        frames.frame(box, text);
         const double cpu = thread_cpu_seconds() - start_cpu;
         state.SetIterationTime(cpu);
         longest_cpu = std::max(longest_cpu, cpu);
@@ -543,17 +564,26 @@ TYPING_CASE(one_line_ours, OneLine, Ours);
 TYPING_CASE(many_lines_ours, ManyLines, Ours);
 TYPING_CASE(many_lines_cjk_ours, ManyLinesCjk, Ours);
 TYPING_CASE(many_lines_toolkit, ManyLines, Toolkit);
+TYPING_CASE(many_lines_shaper, ManyLines, OursShaped);
+TYPING_CASE(many_lines_arabic_shaped, ManyLinesArabic, OursShaped);
 
-#define IDLE_CASE(name, shape, focused)                         \
-    BENCHMARK_CAPTURE(TextBoxIdle, name, Shape::shape, focused) \
-        ->Unit(benchmark::kMillisecond)                         \
-        ->UseManualTime()                                       \
+#define IDLE_CASE(name, shape, focused, box)                              \
+    BENCHMARK_CAPTURE(TextBoxIdle, name, Shape::shape, focused, Box::box) \
+        ->Unit(benchmark::kMillisecond)                                   \
+        ->UseManualTime()                                                 \
         ->Iterations(30)
 
-IDLE_CASE(one_line_unfocused, OneLine, false);
-IDLE_CASE(many_lines_unfocused, ManyLines, false);
-IDLE_CASE(many_lines_cjk_unfocused, ManyLinesCjk, false);
-IDLE_CASE(many_lines_focused, ManyLines, true);
+IDLE_CASE(one_line_unfocused, OneLine, false, Ours);
+IDLE_CASE(many_lines_unfocused, ManyLines, false, Ours);
+IDLE_CASE(many_lines_cjk_unfocused, ManyLinesCjk, false, Ours);
+IDLE_CASE(many_lines_focused, ManyLines, true, Ours);
+// Latin with the line shaper given (it shapes none of it), against the
+// same without, in the same run; then a screen of Arabic, shaped.
+IDLE_CASE(one_line_focused, OneLine, true, Ours);
+IDLE_CASE(one_line_focused_shaper, OneLine, true, OursShaped);
+IDLE_CASE(many_lines_focused_again, ManyLines, true, Ours);
+IDLE_CASE(many_lines_focused_shaper, ManyLines, true, OursShaped);
+IDLE_CASE(many_lines_arabic_focused_shaped, ManyLinesArabic, true, OursShaped);
 
 TEXT_BOX_CASE(one_line_ours_unfocused, OneLine, Ours, false);
 TEXT_BOX_CASE(one_line_ours_focused, OneLine, Ours, true);

@@ -890,10 +890,13 @@ TEST_F(EndToEnd, TextInManyScriptsIsDrawnWithRealGlyphs) {
 
 // What OCR in `language` reads in the label's rectangle of the picture: the
 // line cut out, made dark on light and four times as large (a 14 px line is
-// too small for it as it is), and made black and white when `binarise`.
+// too small for it as it is), made black and white when `binarise`, and
+// given a white margin when `white_margin` (the line on a text box: negated,
+// the box is grey, and tesseract, as its documentation advises, wants a white
+// margin then; without, it reads Thai's U+0E14 in a box as U+0E16).
 std::string read_label(const std::filesystem::path& picture, const WidgetRect& rect,
                        const std::string& language, bool binarise,
-                       const std::filesystem::path& folder) {
+                       const std::filesystem::path& folder, bool white_margin = false) {
     const auto line = folder / ("line-" + language + ".png");
     const std::string crop = std::to_string(static_cast<int>(rect.width) + 4) + "x" +
                              std::to_string(static_cast<int>(rect.height) + 4) + "+" +
@@ -904,6 +907,9 @@ std::string read_label(const std::filesystem::path& picture, const WidgetRect& r
         "-colorspace", "Gray",           "-negate", "-resize", "400%"};
     if (binarise) {
         convert.insert(convert.end(), {"-threshold", "60%"});
+    }
+    if (white_margin) {
+        convert.insert(convert.end(), {"-bordercolor", "white", "-border", "10"});
     }
     convert.push_back(line.string());
     const CommandResult cut = run_command(convert, {"PATH=/usr/bin:/bin"});
@@ -920,17 +926,36 @@ std::string read_label(const std::filesystem::path& picture, const WidgetRect& r
 // shown as its readers write it: dropped on the window, its name on the
 // "Selected:" line is read back by OCR in that language as the same words.
 // An emoji in a name is drawn in colour.
-TEST_F(EndToEnd, FileNamesInEveryScriptAreReadBackFromTheWindow) {
-    struct Sample {
-        std::string name;
-        std::string language;  // tesseract's
-        std::vector<std::string> words;
-        // Black and white reads the Latin word at the end of the mixed line
-        // (grey, OCR takes "abc" for "6", also in Pango's picture of the
-        // line), but blurs the joined scripts.
-        bool binarise = false;
-    };
-    const std::vector<Sample> samples = {
+// Pixels inside `rect` far from grey (the program's own colours are greys).
+std::size_t coloured_pixels(const LoadedImage& picture, const WidgetRect& rect) {
+    std::size_t coloured = 0;
+    for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.height); ++y) {
+        for (int px = static_cast<int>(rect.x); px < static_cast<int>(rect.x + rect.width); ++px) {
+            const std::uint8_t* p =
+                &picture
+                     .rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                            static_cast<std::size_t>(px)) *
+                           4];
+            coloured += std::abs(p[0] - p[1]) > 60 || std::abs(p[1] - p[2]) > 60;
+        }
+    }
+    return coloured;
+}
+
+// A line in each script that joins, combines or runs right to left, with
+// the words OCR is to read in it, in the order it reads them.
+struct ScriptSample {
+    std::string name;
+    std::string language;  // tesseract's
+    std::vector<std::string> words;
+    // Black and white reads the Latin word at the end of the mixed line
+    // (grey, OCR takes "abc" for "6", also in Pango's picture of the
+    // line), but blurs the joined scripts.
+    bool binarise = false;
+};
+
+std::vector<ScriptSample> script_samples() {
+    return {
         {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
          "ara",
          {"\u0645\u0631\u062D\u0628\u0627", "\u0628\u0627\u0644\u0639\u0627\u0644\u0645"}},
@@ -951,12 +976,16 @@ TEST_F(EndToEnd, FileNamesInEveryScriptAreReadBackFromTheWindow) {
          {"SHA-256:", "123", "\u05E9\u05DC\u05D5\u05DD", "abc"},
          true},
     };
+}
+
+TEST_F(EndToEnd, FileNamesInEveryScriptAreReadBackFromTheWindow) {
+    const std::vector<ScriptSample> samples = script_samples();
     const ScreenshotFolder shots;
     TempDir folder;
     ProbeApp app(x());
     allocate_buffer(app, "64 MB", 64);
     open_file_hash_screen(app);
-    for (const Sample& sample : samples) {
+    for (const ScriptSample& sample : samples) {
         // The name alone on the line, so that OCR reads one language.
         const auto file = folder.write(sample.name, "abc");
         ASSERT_TRUE(drop_file_on_window(x().display(), app.window(), file));
@@ -989,19 +1018,106 @@ TEST_F(EndToEnd, FileNamesInEveryScriptAreReadBackFromTheWindow) {
     const auto picture = picture_of(x(), app, png);
     const auto label = find_widget(app.widgets(), WidgetKind::Label, "Selected: " + smile);
     ASSERT_TRUE(picture && label);
-    std::size_t coloured = 0;
-    for (int y = static_cast<int>(label->rect.y);
-         y < static_cast<int>(label->rect.y + label->rect.height); ++y) {
-        for (int px = static_cast<int>(label->rect.x);
-             px < static_cast<int>(label->rect.x + label->rect.width); ++px) {
-            const std::uint8_t* p = &picture->rgba[(static_cast<std::size_t>(y) *
-                                                        static_cast<std::size_t>(picture->width) +
-                                                    static_cast<std::size_t>(px)) *
-                                                   4];
-            coloured += std::abs(p[0] - p[1]) > 60 || std::abs(p[1] - p[2]) > 60;
+    EXPECT_GT(coloured_pixels(*picture, label->rect), 30u) << png;
+
+    const auto status = app.close(3s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+}
+
+// The same lines pasted into Input (Ctrl+V) are drawn as their readers
+// write them there too: OCR reads the words back from the box, and their
+// SHA-256 is the digest of exactly the pasted bytes. An emoji is drawn in
+// colour. The Right arrow steps through a mixed line one character at a
+// time, whatever the order it is drawn in.
+TEST_F(EndToEnd, TextInEveryScriptPastedIntoInputIsReadBackFromTheWindow) {
+    const ScreenshotFolder shots;
+    TempDir folder;
+    ProbeApp app(x());
+    const auto input = [&] {
+        return find_widget_by_id(app.widgets(), WidgetKind::MultilineTextBox, "input");
+    };
+    ASSERT_TRUE(input());
+    const ScreenRect window = app.client_rect();
+    // Clicked into, then all it holds replaced by the text through Ctrl+V.
+    int pasted = 0;
+    const auto paste = [&](const std::string& text) {
+        click_at(x(), window.x + static_cast<int>(input()->rect.x + input()->rect.width / 2),
+                 window.y + static_cast<int>(input()->rect.y + input()->rect.height / 2));
+        const auto file = folder.write("pasted-" + std::to_string(++pasted) + ".txt", text);
+        return app.wait_for([](const WidgetRecordList& w) {
+            const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
+            return box && box->focused;
+        }) && offer_on_clipboard(x(), file, "UTF8_STRING") &&
+               (app.press_key("ctrl+a"), app.press_key("ctrl+v"),
+                app.wait_for([&](const WidgetRecordList& w) {
+                    const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
+                    return box && box->text == text;
+                }));
+    };
+    for (const ScriptSample& sample : script_samples()) {
+        ASSERT_TRUE(paste(sample.name)) << sample.name;
+        // Escape lets the box go: no caret beside the words (OCR takes "c|"
+        // for "d").
+        app.press_key("Escape");
+        const auto png = shots.path() / ("input-" + sample.language + ".png");
+        ASSERT_TRUE(picture_of(x(), app, png));
+        const auto box = input();
+        ASSERT_TRUE(box);
+        ASSERT_EQ(box->lines.size(), 1u) << sample.name;
+        const std::string read = read_label(png, box->lines[0].rect, sample.language,
+                                            sample.binarise, shots.path(), true);
+        std::size_t from = 0;
+        for (const std::string& word : sample.words) {
+            const std::size_t at = read.find(word, from);
+            EXPECT_NE(at, std::string::npos)
+                << "\"" << word << "\" of \"" << sample.name << "\" not read in order in \"" << read
+                << "\" (" << png << ")";
+            if (at != std::string::npos) {
+                from = at + word.size();
+            }
         }
+        // The digest of the field is that of the bytes pasted.
+        const auto file = folder.write("expected.txt", sample.name);
+        const CommandResult sum = run_command({"sha256sum", file.string()}, {"PATH=/usr/bin:/bin"});
+        ASSERT_GE(sum.output.size(), 64u);
+        app.click(WidgetKind::Button, "SHA-256");
+        EXPECT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+            return output_text(w) == sum.output.substr(0, 64);
+        })) << sample.name
+            << ": " << output_text(app.widgets()).value_or("");
+        EXPECT_EQ(input()->text, sample.name);
     }
-    EXPECT_GT(coloured, 30u) << png;
+
+    // The mixed line, from its start: each Right is the next character.
+    const std::string mixed = script_samples().back().name;
+    ASSERT_TRUE(paste(mixed));
+    app.press_key("ctrl+Home");
+    ASSERT_TRUE(app.wait_for([](const WidgetRecordList& w) {
+        const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
+        return box && box->caret == 0;
+    }));
+    const auto characters = static_cast<int>(std::count_if(mixed.begin(), mixed.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    for (int step = 1; step <= characters; ++step) {
+        app.press_key("Right");
+        ASSERT_TRUE(app.wait_for([&](const WidgetRecordList& w) {
+            const auto box = find_widget_by_id(w, WidgetKind::MultilineTextBox, "input");
+            return box && box->caret == step;
+        })) << "step "
+            << step << ": caret at " << input()->caret;
+    }
+    app.press_key("Right");  // at the end it stays
+    EXPECT_EQ(input()->caret, characters);
+
+    // An emoji, in colour (the box's text is white).
+    ASSERT_TRUE(paste("smile \U0001F600"));
+    const auto png = shots.path() / "input-emoji.png";
+    const auto picture = picture_of(x(), app, png);
+    const auto box = input();
+    ASSERT_TRUE(picture && box && !box->lines.empty());
+    EXPECT_GT(coloured_pixels(*picture, box->lines[0].rect), 30u) << png;
 
     const auto status = app.close(3s);
     ASSERT_TRUE(status);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "widgets/text_box/paragraph_direction.hpp"
 #include "widgets/text_box/text_layout.hpp"
 #include "widgets/text_box/text_model.hpp"
 
@@ -46,6 +47,8 @@ struct BoxMemory {
     // scrollbar then), and the model version that was decided at.
     bool scrollbar = false;
     std::uint64_t scrollbar_version = 0;
+    // Which way the paragraphs in sight run, while the text stays as it is.
+    ParagraphDirections directions;
 
     float scroll_x = 0.0f;  // one-line boxes; a multi-line box's child window scrolls down
     // The caret's blink, as the toolkit's: seconds since it last moved.

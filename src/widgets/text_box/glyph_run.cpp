@@ -28,7 +28,7 @@ GlyphRun shape_run(const TextMetrics& metrics, std::string_view text, std::size_
 }
 
 std::size_t offset_at(const GlyphRun& run, float x) {
-    for (const PlacedGlyph& glyph : run.glyphs) {
+    for (const RunGlyph& glyph : run.glyphs) {
         if (x < glyph.x + glyph.advance * 0.5f) {
             return glyph.offset;
         }

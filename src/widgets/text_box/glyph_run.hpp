@@ -14,7 +14,7 @@
 
 namespace hashgen {
 
-struct PlacedGlyph {
+struct RunGlyph {
     char32_t character = 0;
     std::size_t offset = 0;  // of its first byte in the text
     std::size_t length = 0;  // bytes
@@ -25,7 +25,7 @@ struct PlacedGlyph {
 struct GlyphRun {
     std::size_t begin = 0;  // bytes of the text it covers
     std::size_t end = 0;
-    std::vector<PlacedGlyph> glyphs;
+    std::vector<RunGlyph> glyphs;
 };
 
 // Shapes [begin, end) of `text`, whose first character sits `x` pixels from

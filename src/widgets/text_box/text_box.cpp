@@ -15,8 +15,11 @@
 #include "widgets/missing_glyphs.hpp"
 #include "widgets/text_box/box_memory.hpp"
 #include "widgets/text_box/glyph_run.hpp"
+#include "widgets/text_box/line_shaper.hpp"
+#include "widgets/text_box/shaped_lines_in_sight.hpp"
 #include "widgets/text_box/text_box_keys.hpp"
 #include "widgets/text_box/text_box_mouse.hpp"
+#include "widgets/text_box/text_box_view.hpp"
 #include "widgets/text_box/text_wrap.hpp"
 
 namespace hashgen {
@@ -120,16 +123,6 @@ std::size_t chars_before(CharCount& count, const TextModel& model, std::size_t a
     return chars;
 }
 
-// Where the box's text is and how much of it is in sight.
-struct View {
-    ImVec2 origin;  // the text's top left corner, scrolled
-    ImRect clip;    // what is drawn is cut to this
-    float line_height = 0.0f;
-    std::size_t visible = 1;  // lines in sight
-    float inner_height = 0.0f;
-    ImVec2 window_pos;  // of the window the box is in: the record's origin
-};
-
 // The line under a point and the caret stop nearest it.
 std::size_t offset_at_point(BoxMemory& memory, const TextMetrics& metrics, const View& view,
                             ImVec2 point, std::size_t shown_line) {
@@ -143,6 +136,10 @@ std::size_t offset_at_point(BoxMemory& memory, const TextMetrics& metrics, const
     }
     if (count == 0 || layout.line_start(line) > model.text().size()) {
         return model.text().size();
+    }
+    const ShapedPlace place = shape_in_sight(memory, metrics, view, line);
+    if (place.shaped != nullptr) {
+        return hit_shaped(memory, view, line, place, point.x - view.origin.x);
     }
     return layout.hit(metrics, model.text(), model.breaks(), line, point.x - view.origin.x);
 }
@@ -292,14 +289,91 @@ bool scroll_to_caret(BoxMemory& memory, const TextMetrics& metrics, View& view, 
         }
         return true;
     }
+    // Where a shaped line draws the caret.
+    float x = caret.x;
+    const ShapedPlace place = shape_in_sight(memory, metrics, view, caret.line);
+    if (place.contains(model.caret()) && place.begin == memory.layout.line_start(caret.line)) {
+        x = place.x + view.shaper->caret(*place.shaped, model.caret() - place.begin).strong;
+    }
     const float step = inner_width * 0.25f;
-    if (caret.x < memory.scroll_x) {
-        memory.scroll_x = std::floor(std::max(0.0f, caret.x - step));
-    } else if (caret.x - inner_width >= memory.scroll_x) {
-        memory.scroll_x = std::floor(caret.x - inner_width + step);
+    if (x < memory.scroll_x) {
+        memory.scroll_x = std::floor(std::max(0.0f, x - step));
+    } else if (x - inner_width >= memory.scroll_x) {
+        memory.scroll_x = std::floor(x - inner_width + step);
     }
     return true;
 }
+
+// A line drawn one character at a time, left to right, from the first
+// character in sight and no further than the box shows (a line of blanks or
+// marks never reaches its edge).
+void draw_plain_line(BoxMemory& memory, const TextMetrics& metrics, const View& view,
+                     const LineInSight& line, const LineColours& colours, ImDrawList& draw,
+                     const TextBoxOptions& options) {
+    const ImGuiContext& g = *GImGui;
+    const TextLayout& layout = memory.layout;
+    const std::string_view text = memory.model->text();
+    const Selection selection = memory.model->selection();
+    const float left = view.clip.Min.x - view.origin.x;  // in the line's pixels
+    const float right = view.clip.Max.x - view.origin.x;
+    TextLayout::Place from{line.begin, 0};
+    if (left > 0.0f) {
+        from = layout.seek(metrics, text, line.index, left);
+    }
+    const std::size_t stop = std::min(line.end, from.offset + kMaxDrawnLineBytes);
+    const GlyphRun run =
+        shape_run(metrics, text, from.offset, stop, TextMetrics::pixels(from.x), right);
+    const float run_x = TextMetrics::pixels(from.x);
+    float run_width = 0.0f;
+    if (!run.glyphs.empty()) {
+        const RunGlyph& last_glyph = run.glyphs.back();
+        run_width = last_glyph.x + last_glyph.advance - run_x;
+    }
+    if (line.selected) {
+        const std::size_t a = std::max(selection.from(), line.begin);
+        const std::size_t b = std::min(selection.to(), line.end);
+        float x0 = a <= from.offset ? run_x : TextMetrics::pixels(layout.x_of(metrics, text, a));
+        float x1 = b <= from.offset ? run_x : TextMetrics::pixels(layout.x_of(metrics, text, b));
+        x0 = std::max(x0, left - 1.0f);
+        x1 = std::min(x1, right + 1.0f);
+        if (line.past_end) {
+            x1 += colours.past_end;
+        }
+        if (x1 > x0) {
+            draw.AddRectFilled(ImVec2(view.origin.x + x0, line.y),
+                               ImVec2(view.origin.x + x1, line.y + view.line_height),
+                               colours.selected);
+        }
+    }
+    const std::string_view drawn = text.substr(run.begin, run.end - run.begin);
+    if (options.missing != nullptr) {
+        options.missing->note(drawn, *g.Font);
+    }
+    if (!drawn.empty()) {
+        draw.AddText(g.Font, g.FontSize, ImVec2(view.origin.x + run_x, line.y), colours.text,
+                     drawn.data(), drawn.data() + drawn.size());
+    }
+    if (options.lines != nullptr) {
+        const ImVec2 window_pos = view.window_pos;
+        WidgetLine& recorded = options.lines->emplace_back();
+        recorded.text = std::string(drawn);
+        recorded.rect = {view.origin.x + run_x - window_pos.x, line.y - window_pos.y, run_width,
+                         view.line_height};
+        recorded.glyphs.reserve(run.glyphs.size());
+        for (const RunGlyph& glyph : run.glyphs) {
+            recorded.glyphs.push_back(
+                {glyph.offset, view.origin.x + glyph.x - window_pos.x, glyph.advance});
+        }
+    }
+}
+
+// Where the caret is drawn: a line and, on a shaped line, its strong and
+// weak places apart.
+struct CaretPlace {
+    std::size_t line = 0;
+    float strong = 0.0f;  // pixels from the view's origin
+    float weak = 0.0f;
+};
 
 // Draws the lines in sight, the selection on them and the caret.
 void draw_text(BoxMemory& memory, const TextMetrics& metrics, const View& view, std::size_t first,
@@ -309,80 +383,58 @@ void draw_text(BoxMemory& memory, const TextMetrics& metrics, const View& view, 
     const TextLayout& layout = memory.layout;
     const std::string_view text = model.text();
     const Selection selection = model.selection();
-    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    LineColours colours;
+    colours.text = ImGui::GetColorU32(ImGuiCol_Text);
     // A box without the keyboard keeps its selection, dimmed, as GTK's do.
-    const ImU32 selected = ImGui::GetColorU32(ImGuiCol_TextSelectedBg, focused ? 1.0f : 0.5f);
-    const float left = view.clip.Min.x - view.origin.x;  // in the line's pixels
-    const float right = view.clip.Max.x - view.origin.x;
-    const ImVec2 window_pos = view.window_pos;
+    colours.selected = ImGui::GetColorU32(ImGuiCol_TextSelectedBg, focused ? 1.0f : 0.5f);
+    // A selection going on past the line's end shows a little more.
+    colours.past_end = g.FontSize * 0.4f;
+    const bool caret_drawn = focused && caret_shown(memory.caret_time) &&
+                             (model.caret() <= layout.covered() || layout.exact());
+    CaretPlace caret;
+    if (caret_drawn) {
+        const TextLayout::Caret at = layout.caret(metrics, text, model.caret());
+        caret = {at.line, at.x, at.x};
+    }
     draw.PushClipRect(view.clip.Min, view.clip.Max, true);
-    for (std::size_t line = first; line < last; ++line) {
-        const std::size_t begin = layout.line_start(line);
-        if (begin > text.size()) {
+    for (std::size_t index = first; index < last; ++index) {
+        LineInSight line;
+        line.index = index;
+        line.begin = layout.line_start(index);
+        if (line.begin > text.size()) {
             break;
         }
-        const std::size_t end = layout.line_end(text, line);
-        const float y = view.origin.y + static_cast<float>(line) * view.line_height;
-        // From the first character in sight, and no further than the box
-        // shows (a line of blanks or marks never reaches its edge).
-        TextLayout::Place from{begin, 0};
-        if (left > 0.0f) {
-            from = layout.seek(metrics, text, line, left);
+        line.end = layout.line_end(text, index);
+        line.y = view.origin.y + static_cast<float>(index) * view.line_height;
+        line.selected = !selection.empty() && selection.from() <= line.end &&
+                        selection.to() >= line.begin &&
+                        !(selection.to() == line.begin && line.begin != 0 && index > 0 &&
+                          selection.from() < line.begin);
+        line.past_end = line.selected && selection.to() > line.end;
+        const ShapedPlace place = shape_in_sight(memory, metrics, view, index);
+        if (place.shaped == nullptr) {
+            draw_plain_line(memory, metrics, view, line, colours, draw, options);
+            continue;
         }
-        const std::size_t stop = std::min(end, from.offset + kMaxDrawnLineBytes);
-        const GlyphRun run =
-            shape_run(metrics, text, from.offset, stop, TextMetrics::pixels(from.x), right);
-        const float run_x = TextMetrics::pixels(from.x);
-        float run_width = 0.0f;
-        if (!run.glyphs.empty()) {
-            const PlacedGlyph& last_glyph = run.glyphs.back();
-            run_width = last_glyph.x + last_glyph.advance - run_x;
-        }
-        if (!selection.empty() && selection.from() <= end && selection.to() >= begin &&
-            !(selection.to() == begin && begin != 0 && line > 0 && selection.from() < begin)) {
-            const std::size_t a = std::max(selection.from(), begin);
-            const std::size_t b = std::min(selection.to(), end);
-            float x0 =
-                a <= from.offset ? run_x : TextMetrics::pixels(layout.x_of(metrics, text, a));
-            float x1 =
-                b <= from.offset ? run_x : TextMetrics::pixels(layout.x_of(metrics, text, b));
-            x0 = std::max(x0, left - 1.0f);
-            x1 = std::min(x1, right + 1.0f);
-            // A selection going on past the line's end shows a little more.
-            if (selection.to() > end) {
-                x1 += g.FontSize * 0.4f;
-            }
-            if (x1 > x0) {
-                draw.AddRectFilled(ImVec2(view.origin.x + x0, y),
-                                   ImVec2(view.origin.x + x1, y + view.line_height), selected);
-            }
-        }
-        const std::string_view drawn = text.substr(run.begin, run.end - run.begin);
-        if (options.missing != nullptr) {
-            options.missing->note(drawn, *g.Font);
-        }
-        if (!drawn.empty()) {
-            draw.AddText(g.Font, g.FontSize, ImVec2(view.origin.x + run_x, y), colour, drawn.data(),
-                         drawn.data() + drawn.size());
-        }
-        if (options.lines != nullptr) {
-            WidgetLine& recorded = options.lines->emplace_back();
-            recorded.text = std::string(drawn);
-            recorded.rect = {view.origin.x + run_x - window_pos.x, y - window_pos.y, run_width,
-                             view.line_height};
-            recorded.glyphs.reserve(run.glyphs.size());
-            for (const PlacedGlyph& glyph : run.glyphs) {
-                recorded.glyphs.push_back(
-                    {glyph.offset, view.origin.x + glyph.x - window_pos.x, glyph.advance});
-            }
+        draw_shaped_line(model, view, line, place, colours, draw, options.lines);
+        if (caret_drawn && caret.line == index && place.contains(model.caret())) {
+            const ShapedCaret at = view.shaper->caret(*place.shaped, model.caret() - place.begin);
+            caret.strong = place.x + at.strong;
+            caret.weak = place.x + at.weak;
         }
     }
-    if (focused && caret_shown(memory.caret_time) &&
-        (model.caret() <= layout.covered() || layout.exact())) {
-        const TextLayout::Caret caret = layout.caret(metrics, text, model.caret());
-        const float x = std::floor(view.origin.x + caret.x) + 0.5f;
+    if (caret_drawn) {
         const float y = view.origin.y + static_cast<float>(caret.line) * view.line_height;
-        draw.AddLine(ImVec2(x, y + 0.5f), ImVec2(x, y + view.line_height - 1.5f), colour);
+        const auto bar = [&](float at, float bottom) {
+            const float x = std::floor(view.origin.x + at) + 0.5f;
+            draw.AddLine(ImVec2(x, y + 0.5f), ImVec2(x, y + bottom), colours.text);
+        };
+        bar(caret.strong, view.line_height - 1.5f);
+        // Split, as GTK draws it: the weak caret (where text of the other
+        // direction would go) shorter beside the strong one.
+        if (std::fabs(caret.weak - caret.strong) >= 1.0f) {
+            bar(caret.weak, std::floor(view.line_height * 0.5f));
+        }
     }
     draw.PopClipRect();
 }
@@ -461,6 +513,10 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
 
     View view;
     view.line_height = line_height;
+    if (options.shaper != nullptr && options.painter != nullptr) {
+        view.shaper = options.shaper;
+        view.painter = options.painter;
+    }
     view.window_pos = window->Pos;
     view.inner_height = frame_size.y - 2.0f * style.FramePadding.y;
     view.visible =
@@ -494,6 +550,7 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
     }
     const float inner_width = frame_size.x - 2.0f * style.FramePadding.x -
                               (options.multiline && memory.scrollbar ? style.ScrollbarSize : 0.0f);
+    view.inner_width = inner_width;
     // The text area (the frame without its scrollbar).
     const ImRect area(
         frame.Min, ImVec2(frame.Min.x + frame_size.x -
