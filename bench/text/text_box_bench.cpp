@@ -21,7 +21,8 @@
 // once 50 MB are laid out.
 // The "_shaper" and "arabic" cases give the box the program's line shaper
 // and glyph painter: Latin is drawn as without them (measured against the
-// same case without, in the same run); Arabic is shaped.
+// same case without, in the same run); Arabic is shaped, and so is one
+// 50 MB paragraph of mixed directions (every line in sight reordered).
 // GlyphTakeIn: the time to take one new glyph into an atlas that already
 // holds n added glyphs (the atlas is rebuilt whole), as when typing CJK.
 // Each case reports the mean frame after the first, the first frame (which
@@ -64,7 +65,7 @@ namespace {
 
 constexpr std::size_t kTextBytes = std::size_t{50} << 20;
 
-enum class Shape { OneLine, ManyLines, ManyLinesCjk, ManyLinesArabic };
+enum class Shape { OneLine, ManyLines, ManyLinesCjk, ManyLinesArabic, OneLineMixed };
 // OursShaped: the program's box with the program's line shaper and glyph
 // painter, which shape the lines that need it (right to left, joined).
 enum class Box { Ours, OursShaped, Toolkit };
@@ -75,8 +76,9 @@ void append_utf8(std::string& text, unsigned int c) {
     text += utf8;
 }
 
-// Words of 2 to 9 letters (CJK: ideographs); many lines: a line feed after
-// about 70 bytes. Exactly kTextBytes long, whole characters.
+// Words of 2 to 9 letters (CJK: ideographs; mixed: Latin, Arabic, Hebrew
+// and digit words in one paragraph); many lines: a line feed after about
+// 70 bytes. Exactly kTextBytes long, whole characters.
 std::string make_text(Shape shape) {
     std::string text;
     text.reserve(kTextBytes);
@@ -93,12 +95,18 @@ std::string make_text(Shape shape) {
             } else if (shape == Shape::ManyLinesArabic) {
                 seed = seed * 1664525u + 1013904223u;
                 append_utf8(text, 0x0627u + (seed >> 8) % 36u);  // alef to yeh
+            } else if (shape == Shape::OneLineMixed && (seed >> 20) % 4 == 1) {
+                append_utf8(text, 0x0627u + (seed >> (i * 3)) % 36u);  // Arabic words
+            } else if (shape == Shape::OneLineMixed && (seed >> 20) % 4 == 2) {
+                append_utf8(text, 0x05D0u + (seed >> (i * 3)) % 27u);  // Hebrew words
+            } else if (shape == Shape::OneLineMixed && (seed >> 20) % 4 == 3) {
+                text.push_back(static_cast<char>('0' + (seed >> (i * 3)) % 10));
             } else {
                 text.push_back(static_cast<char>('a' + (seed >> (i * 3)) % 26));
             }
         }
         line += text.size() - before + 1;
-        if (shape != Shape::OneLine && line > 70) {
+        if (shape != Shape::OneLine && shape != Shape::OneLineMixed && line > 70) {
             text.push_back('\n');
             line = 0;
         } else {
@@ -566,6 +574,7 @@ TYPING_CASE(many_lines_cjk_ours, ManyLinesCjk, Ours);
 TYPING_CASE(many_lines_toolkit, ManyLines, Toolkit);
 TYPING_CASE(many_lines_shaper, ManyLines, OursShaped);
 TYPING_CASE(many_lines_arabic_shaped, ManyLinesArabic, OursShaped);
+TYPING_CASE(one_line_mixed_shaped, OneLineMixed, OursShaped);
 
 #define IDLE_CASE(name, shape, focused, box)                              \
     BENCHMARK_CAPTURE(TextBoxIdle, name, Shape::shape, focused, Box::box) \
@@ -584,6 +593,7 @@ IDLE_CASE(one_line_focused_shaper, OneLine, true, OursShaped);
 IDLE_CASE(many_lines_focused_again, ManyLines, true, Ours);
 IDLE_CASE(many_lines_focused_shaper, ManyLines, true, OursShaped);
 IDLE_CASE(many_lines_arabic_focused_shaped, ManyLinesArabic, true, OursShaped);
+IDLE_CASE(one_line_mixed_focused_shaped, OneLineMixed, true, OursShaped);
 
 TEXT_BOX_CASE(one_line_ours_unfocused, OneLine, Ours, false);
 TEXT_BOX_CASE(one_line_ours_focused, OneLine, Ours, true);
