@@ -18,6 +18,7 @@
 #include "widgets/text_box/text_box_keys.hpp"
 #include "widgets/text_box/text_box_mouse.hpp"
 #include "widgets/text_box/text_wrap.hpp"
+#include "widgets/text_box/utf8_count.hpp"
 
 namespace hashgen {
 
@@ -78,11 +79,7 @@ void claim_keys(ImGuiContext& g, bool multiline) {
 
 // Characters between two offsets (on character boundaries), for the record.
 std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to) {
-    std::size_t count = 0;
-    for (std::size_t at = from; at < to; ++at) {
-        count += (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
+    return utf8_characters(text.substr(from, to - from));
 }
 
 // Characters before `at` (a character boundary), counted on from `count`
@@ -118,6 +115,52 @@ std::size_t chars_before(CharCount& count, const TextModel& model, std::size_t a
         count.at = place;
     }
     return chars;
+}
+
+// The edits since the box's last few records, in characters, when the
+// model told each of them so (it counts while the box is recorded);
+// otherwise the record says they are not known and a reader compares texts.
+// A frame can be laid out more than once (again once new glyphs are in) and
+// only its last layout's record is kept: the edits go back past the records
+// of the frame's other layouts, and each says its version, so a reader
+// takes those it has not seen.
+void record_edits(BoxMemory& memory, TextBoxOutcome& outcome) {
+    constexpr std::size_t kLastInsertedBytes = std::size_t{64} << 10;
+    const TextModel& model = *memory.model;
+    auto& recorded = memory.recorded_versions;
+    const auto oldest = std::find_if(recorded.begin(), recorded.end(),
+                                     [](std::uint64_t version) { return version != 0; });
+    const std::uint64_t since = oldest == recorded.end() ? 0 : *oldest;
+    std::rotate(recorded.begin(), recorded.begin() + 1, recorded.end());
+    recorded.back() = model.version();
+    outcome.text_version = model.version();
+    outcome.edits_from = since;
+    const std::deque<TextChange>& changes = model.changes();
+    bool known = since != 0 && (since == model.version() ||
+                                (!changes.empty() && changes.front().version <= since + 1));
+    const TextChange* last = nullptr;
+    for (const TextChange& change : changes) {
+        if (!known) {
+            break;
+        }
+        if (change.version <= since) {
+            continue;
+        }
+        known = !change.whole && change.at_chars >= 0;
+        outcome.edits.push_back({change.version, change.at_chars, change.removed_chars,
+                                 change.inserted_chars, change.removed_text, change.inserted_text});
+        last = &change;
+    }
+    if (!known) {
+        outcome.edits.clear();
+        return;
+    }
+    outcome.edits_known = true;
+    // The last edit's inserted bytes are still in the text as it put them.
+    if (last != nullptr && last->inserted > TextChange::kTextBytes &&
+        last->inserted <= kLastInsertedBytes) {
+        outcome.edits.back().inserted_text = model.text().substr(last->at, last->inserted);
+    }
 }
 
 // Where the box's text is and how much of it is in sight.
@@ -431,6 +474,7 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
     }
     memory.multiline = options.multiline;
     TextModel& model = *memory.model;
+    model.count_characters(options.count_caret);
     const TextMetrics metrics(*g.Font, g.FontSize);
     const float line_height = g.FontSize;
 
@@ -634,6 +678,9 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
         ImGui::EndGroup();
     }
     outcome.focused = focused;
+    if (options.count_caret) {
+        record_edits(memory, outcome);
+    }
     if (options.count_caret && focused) {
         outcome.caret = static_cast<int>(chars_before(memory.caret_count, model, model.caret()));
         const int anchor =
