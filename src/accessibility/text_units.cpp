@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "widgets/text_box/utf8_count.hpp"
+#include "widgets/utf8_count.hpp"
 
 namespace hashgen::accessibility {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "widgets/text_box/utf8_count.hpp"
 #include "widgets/text_box/utf8_text.hpp"
+#include "widgets/utf8_count.hpp"
 
 namespace hashgen {
 namespace {

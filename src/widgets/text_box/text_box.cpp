@@ -18,7 +18,7 @@
 #include "widgets/text_box/text_box_keys.hpp"
 #include "widgets/text_box/text_box_mouse.hpp"
 #include "widgets/text_box/text_wrap.hpp"
-#include "widgets/text_box/utf8_count.hpp"
+#include "widgets/utf8_count.hpp"
 
 namespace hashgen {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "widgets/text_box/utf8_count.hpp"
 #include "widgets/text_box/utf8_text.hpp"
+#include "widgets/utf8_count.hpp"
 
 namespace hashgen {
 
