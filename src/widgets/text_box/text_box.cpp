@@ -683,6 +683,8 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
     }
     if (options.count_caret && focused) {
         outcome.caret = static_cast<int>(chars_before(memory.caret_count, model, model.caret()));
+        // The caret's place is where the next edit most likely is.
+        model.characters_at(memory.caret_count.at, static_cast<long>(memory.caret_count.chars));
         const int anchor =
             static_cast<int>(chars_before(memory.anchor_count, model, model.selection().anchor));
         outcome.selection_start = std::min(outcome.caret, anchor);

@@ -70,6 +70,13 @@ void TextModel::count_characters(bool count) {
     counting_ = count;
 }
 
+void TextModel::characters_at(std::size_t at, long characters) {
+    if (counting_ && at <= field_->size()) {
+        place_at_ = at;
+        place_chars_ = characters;
+    }
+}
+
 long TextModel::characters_before(std::size_t at) {
     const std::string_view text = *field_;
     if (at >= place_at_) {

@@ -80,6 +80,10 @@ class TextModel {
     // counted from the place of the edit before, so typing costs a few
     // bytes' count however long the text.
     void count_characters(bool count);
+    // A character boundary `at` of the text as it is and the characters
+    // before it, counted elsewhere (the box counts its caret's): the next
+    // edit counts from there when it is nearer.
+    void characters_at(std::size_t at, long characters);
 
     const std::string& text() const { return *field_; }
     std::uint64_t version() const { return version_; }
