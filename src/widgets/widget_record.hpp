@@ -110,11 +110,12 @@ struct WidgetRecord {
     int selection_start = -1;
     int selection_end = -1;
     // Text boxes: the version of the field's text after the frame (0: not
-    // told), and the edits that made it from version `edits_from` (that of
-    // one of the box's last records), in order, each against the text the
-    // one before left. Without `edits_known` the text may have changed in
-    // any way since `edits_from` (written from outside the box, or replaced
-    // whole): a reader compares it with what it saw.
+    // told), and, with `edits_known`, the edits that made it from version
+    // `edits_from`, in order, each against the text the one before left.
+    // A reader that saw the text at a version from `edits_from` on takes the
+    // edits of later versions; one that saw an older version (the text was
+    // written from outside the box since, or replaced whole) compares the
+    // text with what it kept.
     std::uint64_t text_version = 0;
     std::uint64_t edits_from = 0;
     bool edits_known = false;

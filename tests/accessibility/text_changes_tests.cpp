@@ -201,9 +201,11 @@ TEST_F(TextChangesTest, GenerateReplacingALongOutputIsHeardAsAllOfItReplaced) {
 
 // A long text rewritten from outside the box at the same size and ends:
 // the moved version says it changed, so it is heard as replaced whole
-// rather than not at all.
+// rather than not at all; typing right after it is heard where it is again.
 TEST_F(TextChangesTest, ALongTextRewrittenFromOutsideAtTheSameSizeIsHeard) {
     ui.state.input_text = long_text();
+    click_into("input");
+    press(ImGuiKey_End, true);
     watch("input");
     const long total = characters(ui.state.input_text);
     std::string rewritten = ui.state.input_text;
@@ -214,6 +216,8 @@ TEST_F(TextChangesTest, ALongTextRewrittenFromOutsideAtTheSameSizeIsHeard) {
                                                  "insert:0:" + std::to_string(total) + ":"}));
     frame();
     EXPECT_EQ(heard(), std::vector<std::string>());
+    type("y");
+    EXPECT_EQ(heard(), std::vector<std::string>({"insert:" + std::to_string(total) + ":1:y"}));
 }
 
 }  // namespace

@@ -117,13 +117,14 @@ std::size_t chars_before(CharCount& count, const TextModel& model, std::size_t a
     return chars;
 }
 
-// The edits since the box's last few records, in characters, when the
-// model told each of them so (it counts while the box is recorded);
-// otherwise the record says they are not known and a reader compares texts.
-// A frame can be laid out more than once (again once new glyphs are in) and
-// only its last layout's record is kept: the edits go back past the records
-// of the frame's other layouts, and each says its version, so a reader
-// takes those it has not seen.
+// The edits since the box's last few records, in characters, as the model
+// told them (it counts while the box is recorded), from the last change it
+// could not tell so (a write from outside, a change made while not
+// counting): a reader that saw the text at that version or later takes the
+// edits it has not seen, each by its version; an earlier one compares
+// texts. A frame can be laid out more than once (again once new glyphs are
+// in) and only its last layout's record is kept: the edits go back past the
+// records of the frame's other layouts.
 void record_edits(BoxMemory& memory, TextBoxOutcome& outcome) {
     constexpr std::size_t kLastInsertedBytes = std::size_t{64} << 10;
     const TextModel& model = *memory.model;
@@ -133,29 +134,28 @@ void record_edits(BoxMemory& memory, TextBoxOutcome& outcome) {
     const std::uint64_t since = oldest == recorded.end() ? 0 : *oldest;
     std::rotate(recorded.begin(), recorded.begin() + 1, recorded.end());
     recorded.back() = model.version();
-    outcome.text_version = model.version();
-    outcome.edits_from = since;
     const std::deque<TextChange>& changes = model.changes();
-    bool known = since != 0 && (since == model.version() ||
-                                (!changes.empty() && changes.front().version <= since + 1));
+    // Changes older than those kept are not known.
+    std::uint64_t from = changes.empty() ? model.version() : changes.front().version - 1;
+    from = std::max(from, since);
     const TextChange* last = nullptr;
     for (const TextChange& change : changes) {
-        if (!known) {
-            break;
-        }
-        if (change.version <= since) {
+        if (change.version <= from) {
             continue;
         }
-        known = !change.whole && change.at_chars >= 0;
+        if (change.whole || change.at_chars < 0) {
+            from = change.version;
+            outcome.edits.clear();
+            last = nullptr;
+            continue;
+        }
         outcome.edits.push_back({change.version, change.at_chars, change.removed_chars,
                                  change.inserted_chars, change.removed_text, change.inserted_text});
         last = &change;
     }
-    if (!known) {
-        outcome.edits.clear();
-        return;
-    }
-    outcome.edits_known = true;
+    outcome.text_version = model.version();
+    outcome.edits_from = from;
+    outcome.edits_known = from != 0;
     // The last edit's inserted bytes are still in the text as it put them.
     if (last != nullptr && last->inserted > TextChange::kTextBytes &&
         last->inserted <= kLastInsertedBytes) {
