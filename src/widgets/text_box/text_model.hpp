@@ -5,7 +5,8 @@
 // clipboard) stays the one truth; around it the model keeps
 // - a version, bumped by every change, so nothing reads the text again to
 //   learn that it changed, and the last changes, so a layout redoes only
-//   what an edit touched;
+//   what an edit touched (and, while asked, each also in characters, with
+//   its short texts, for a screen reader);
 // - the index of line starts, updated edit by edit;
 // - the caret and the selection's anchor, in bytes, always on cluster
 //   boundaries;
