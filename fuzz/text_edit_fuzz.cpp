@@ -9,7 +9,9 @@
 // (its top two bits: how many lines and snapshots a block holds, few to
 // cross block boundaries often), one for how often it takes snapshots, 16
 // for character widths, then steps. A line index of blocks of two lines
-// follows each step's change too.
+// follows each step's change too, and the step's changes as the model tells
+// them in characters (for a screen reader), replayed on the text before it,
+// give the text after it.
 
 #include <imgui.h>
 
@@ -73,6 +75,68 @@ const char* const kPieces[] = {"e\u0301",
                                "\t",
                                "word"};
 
+// A text as its characters (a lead byte and its continuation bytes), the
+// units a screen reader's offsets count.
+std::vector<std::string> characters_of(std::string_view text) {
+    std::vector<std::string> characters;
+    for (const char byte : text) {
+        if (characters.empty() || (static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+            characters.emplace_back();
+        }
+        characters.back().push_back(byte);
+    }
+    return characters;
+}
+
+std::string joined(const std::vector<std::string>& characters, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t at = from; at < to; ++at) {
+        text += characters[at];
+    }
+    return text;
+}
+
+// The step's changes, as the model tells them in characters, replayed on
+// the text before it give the text after it.
+void check_changes_in_characters(const TextModel& model, std::uint64_t version_before,
+                                 const std::string& before, const std::string& after) {
+    const auto& changes = model.changes();
+    if (model.version() == version_before || changes.front().version > version_before + 1) {
+        return;  // nothing changed, or more changes than the model keeps
+    }
+    std::vector<std::string> text = characters_of(before);
+    for (const hashgen::TextChange& change : changes) {
+        if (change.version <= version_before) {
+            continue;
+        }
+        if (change.whole) {
+            text = characters_of(after);  // a write from outside: nothing told in characters
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(change.at_chars);
+        const auto removed = static_cast<std::size_t>(change.removed_chars);
+        check(change.at_chars >= 0 && change.removed_chars >= 0 && change.inserted_chars >= 0);
+        check(at + removed <= text.size());
+        check(joined(text, 0, at).size() == change.at);
+        const std::string removed_text = joined(text, at, at + removed);
+        check(removed_text.size() == change.removed);
+        check(change.removed > hashgen::TextChange::kTextBytes ||
+              removed_text == change.removed_text);
+        if (change.inserted <= hashgen::TextChange::kTextBytes) {
+            check(change.inserted_text.size() == change.inserted);
+            const std::vector<std::string> inserted = characters_of(change.inserted_text);
+            check(inserted.size() == static_cast<std::size_t>(change.inserted_chars));
+            text.erase(text.begin() + static_cast<std::ptrdiff_t>(at),
+                       text.begin() + static_cast<std::ptrdiff_t>(at + removed));
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(),
+                        inserted.end());
+        } else {
+            text = characters_of(after);  // a long insertion's text is not kept
+        }
+    }
+    check(joined(text, 0, text.size()) == after);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -93,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string field;
     TextModel model(field);
+    model.count_characters(true);
     hashgen::LineIndex small_blocks(field, 2);
     hashgen::TextLayout layout(snapshot, block_items);
     layout.reset(field, width, true);
@@ -102,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     while (!input.empty()) {
         const std::string before = field;
+        const std::uint64_t version_before = model.version();
         const hashgen::Selection selection = model.selection();
         const std::uint8_t op = input.byte();
         bool text_edit = false;  // expected to leave the text outside the edit alone
@@ -218,6 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(hashgen::is_showable_utf8(field));
         check(model.lines().starts() == hashgen::LineIndex(field).starts());
+        check_changes_in_characters(model, version_before, before, field);
         {
             // The step as one edit: what lies between the common start and end.
             std::size_t same_start = 0;

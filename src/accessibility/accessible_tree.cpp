@@ -164,22 +164,52 @@ void AccessibleTree::announce_changes(Entry& entry, const NodeFacts& before, con
     }
 }
 
+void AccessibleTree::emit_text_change(AtkObject* object, const CharEdit& edit) {
+    if (edit.removed > 0) {
+        g_signal_emit_by_name(object, "text-remove", static_cast<gint>(edit.offset),
+                              static_cast<gint>(edit.removed), edit.removed_text.c_str());
+    }
+    if (edit.inserted > 0) {
+        g_signal_emit_by_name(object, "text-insert", static_cast<gint>(edit.offset),
+                              static_cast<gint>(edit.inserted), edit.inserted_text.c_str());
+    }
+}
+
+void AccessibleTree::announce_text_change(Entry& entry, const NodeFacts& after, bool created) {
+    const std::string& text = *after.field;
+    const std::uint64_t seen = std::exchange(entry.text_version, after.text_version);
+    const bool versioned = !created && entry.text.taken() && seen != 0 && after.text_version != 0;
+    if (versioned && seen == after.text_version) {
+        return;  // the box made no change since: nothing to compare
+    }
+    if (versioned && after.edits_known && after.edits_from <= seen && seen <= after.text_version) {
+        // The edits this entry has not told yet, each where the box made it.
+        long added = 0;
+        for (const CharEdit& edit : after.edits) {
+            if (edit.version > seen) {
+                emit_text_change(entry.object, edit);
+                added += edit.inserted - edit.removed;
+            }
+        }
+        entry.text.follow(text, added);
+        return;
+    }
+    // Written from outside the box, or its edits not all told: compare. A
+    // moved version says it changed even where a long text's size and ends
+    // do not.
+    const bool changed = versioned && seen != after.text_version;
+    if (std::optional<TextChange> change = entry.text.take(text, changed); change && !created) {
+        emit_text_change(entry.object,
+                         {0, change->offset, change->removed, change->inserted,
+                          std::move(change->removed_text), std::move(change->inserted_text)});
+    }
+}
+
 void AccessibleTree::announce_text(Entry& entry, const TextPosition& before, bool created) {
     AtkObject* object = entry.object;
     const NodeFacts& after = node_data(object).facts;
     if (after.field != nullptr) {
-        if (std::optional<TextChange> change = entry.text.take(*after.field); change && !created) {
-            if (change->removed > 0) {
-                g_signal_emit_by_name(object, "text-remove", static_cast<gint>(change->offset),
-                                      static_cast<gint>(change->removed),
-                                      change->removed_text.c_str());
-            }
-            if (change->inserted > 0) {
-                g_signal_emit_by_name(object, "text-insert", static_cast<gint>(change->offset),
-                                      static_cast<gint>(change->inserted),
-                                      change->inserted_text.c_str());
-            }
-        }
+        announce_text_change(entry, after, created);
     }
     if (created) {
         return;

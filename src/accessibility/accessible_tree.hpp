@@ -6,6 +6,7 @@
 
 #include <atk/atk.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,7 @@ class AccessibleTree {
     struct Entry {
         AtkObject* object = nullptr;  // owned reference
         TextSnapshot text;
+        std::uint64_t text_version = 0;  // of the text last taken (0: not told)
     };
 
     void update_window(const WindowFacts& window);
@@ -60,6 +62,10 @@ class AccessibleTree {
                           bool created);
     // Text inserted or removed, then caret and selection moves.
     void announce_text(Entry& entry, const TextPosition& before, bool created);
+    // The text's change since the entry last took it: the box's own edits
+    // when the record holds every one, else what comparing the texts finds.
+    void announce_text_change(Entry& entry, const NodeFacts& after, bool created);
+    void emit_text_change(AtkObject* object, const CharEdit& edit);
     void update_label_relation(AtkObject* object, const std::string& before,
                                const std::string& after);
     void retire(Entry& entry);

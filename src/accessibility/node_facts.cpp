@@ -102,6 +102,10 @@ std::vector<NodeFacts> nodes_from_record(const WidgetRecordList& widgets) {
             node.caret = widget.caret;
             node.selection_start = widget.selection_start;
             node.selection_end = widget.selection_end;
+            node.text_version = widget.text_version;
+            node.edits_from = widget.edits_from;
+            node.edits_known = widget.edits_known;
+            node.edits = widget.edits;
             if (row_label) {
                 node.name = trimmed(nodes[*row_label].name);
                 node.labelled_by = nodes[*row_label].key;

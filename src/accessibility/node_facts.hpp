@@ -4,6 +4,7 @@
 // widget record. Plain data: the tree compares the facts of two frames to
 // find what changed.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ struct NodeFacts {
     int caret = -1;                 // text boxes being edited, in characters
     int selection_start = -1;
     int selection_end = -1;
+    // Text boxes: the text's version and the edits that made it (see
+    // WidgetRecord's fields of the same names).
+    std::uint64_t text_version = 0;
+    std::uint64_t edits_from = 0;
+    bool edits_known = false;
+    std::vector<CharEdit> edits;
     std::string labelled_by;  // text boxes: the key of their label
     bool announced = false;   // the status line and outcomes: changes are spoken
 };

@@ -28,10 +28,21 @@ class TextSnapshot {
     static constexpr std::size_t kEventTextLimit = 1 << 16;  // longest text sent with an event
 
     // Takes `text` as the new state; returns the change from the old one,
-    // if any. The first call only takes the text.
-    std::optional<TextChange> take(std::string_view text);
+    // if any. The first call only takes the text. `changed`: the text is
+    // known to have changed (its version moved), so a long text with the
+    // same size and ends counts as replaced whole, not as unchanged.
+    std::optional<TextChange> take(std::string_view text, bool changed = false);
+    // Takes `text` as the new state without comparing: it is the old one
+    // after edits that added `characters` characters (fewer when negative),
+    // already told.
+    void follow(std::string_view text, long characters);
+
+    bool taken() const { return taken_; }
+    long characters() const { return characters_; }
 
   private:
+    void keep(std::string_view text, long characters);
+
     bool taken_ = false;
     std::size_t size_ = 0;
     long characters_ = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "widgets/utf8_count.hpp"
+
 namespace hashgen::accessibility {
 
 namespace {
@@ -60,8 +62,7 @@ ByteSpan line_at(std::string_view text, std::size_t at) {
 }  // namespace
 
 long count_characters(std::string_view text) {
-    return static_cast<long>(
-        std::count_if(text.begin(), text.end(), [](char byte) { return !is_continuation(byte); }));
+    return static_cast<long>(utf8_characters(text));
 }
 
 std::size_t byte_of_character(std::string_view text, long offset) {

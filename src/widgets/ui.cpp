@@ -149,6 +149,10 @@ void Ui::record_text_box(WidgetKind kind, std::string_view id, std::string& text
     item.caret = outcome.caret;
     item.selection_start = outcome.selection_start;
     item.selection_end = outcome.selection_end;
+    item.text_version = outcome.text_version;
+    item.edits_from = outcome.edits_from;
+    item.edits_known = outcome.edits_known;
+    item.edits = outcome.edits;
 }
 
 std::string Ui::caption_key(std::string_view caption, int occurrence) const {

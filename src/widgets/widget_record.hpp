@@ -66,6 +66,19 @@ struct WidgetLine {
     std::vector<WidgetGlyph> glyphs;
 };
 
+// One edit of a text box's text, in characters, as a screen reader is told
+// of it: `removed` characters at `offset` gave way to `inserted` ones. The
+// texts are given when short, else left empty.
+struct CharEdit {
+    std::uint64_t version = 0;  // the text's version it made
+    long offset = 0;
+    long removed = 0;
+    long inserted = 0;
+    std::string removed_text;
+    std::string inserted_text;
+    friend bool operator==(const CharEdit&, const CharEdit&) = default;
+};
+
 struct WidgetRecord {
     WidgetKind kind = WidgetKind::Label;
     std::string text;  // caption, label text, box contents or bar overlay
@@ -96,6 +109,17 @@ struct WidgetRecord {
     int caret = -1;
     int selection_start = -1;
     int selection_end = -1;
+    // Text boxes: the version of the field's text after the frame (0: not
+    // told), and, with `edits_known`, the edits that made it from version
+    // `edits_from`, in order, each against the text the one before left.
+    // A reader that saw the text at a version from `edits_from` on takes the
+    // edits of later versions; one that saw an older version (the text was
+    // written from outside the box since, or replaced whole) compares the
+    // text with what it kept.
+    std::uint64_t text_version = 0;
+    std::uint64_t edits_from = 0;
+    bool edits_known = false;
+    std::vector<CharEdit> edits;
 };
 
 using WidgetRecordList = std::vector<WidgetRecord>;

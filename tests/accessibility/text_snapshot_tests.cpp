@@ -55,5 +55,31 @@ TEST(TextSnapshotTest, LongTextsAreToldApartByTheirSizeAndEnds) {
     EXPECT_TRUE(snapshot.take("short"));
 }
 
+// Told that a long text changed (its version moved), the snapshot reports it
+// replaced whole even with the same size and ends; following told edits
+// keeps its count of characters without counting the text again, so the
+// next whole replacement removes the right number.
+TEST(TextSnapshotTest, AKnownChangeOfALongTextIsReportedAndToldEditsKeepTheCount) {
+    std::string text(3u << 20, 'a');
+    TextSnapshot snapshot;
+    EXPECT_FALSE(snapshot.take(text));
+    text[text.size() / 2] = 'b';
+    EXPECT_FALSE(snapshot.take(text));  // unseen without being told
+    std::optional<TextChange> change = snapshot.take(text, true);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->offset, 0);
+    EXPECT_EQ(change->removed, static_cast<long>(text.size()));
+    EXPECT_EQ(change->inserted, static_cast<long>(text.size()));
+
+    text += "\u00E9\U0001F600";  // two characters, told as an edit
+    snapshot.follow(text, 2);
+    EXPECT_EQ(snapshot.characters(), static_cast<long>(text.size()) - 4);
+    change = snapshot.take("x");
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->removed, static_cast<long>(text.size()) - 4);
+    EXPECT_EQ(change->inserted, 1);
+    EXPECT_EQ(change->inserted_text, "x");
+}
+
 }  // namespace
 }  // namespace hashgen::accessibility

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "widgets/text_box/utf8_text.hpp"
+#include "widgets/utf8_count.hpp"
 
 namespace hashgen {
 namespace {
@@ -65,6 +68,41 @@ TEST(Utf8Text, MakeShowableChangesOnlyWhatABoxCannotShow) {
     std::string invalid = "\xE2\x82Y\xAC";
     EXPECT_TRUE(make_showable(invalid));
     EXPECT_EQ(invalid, kFffd + "Y" + kFffd);
+}
+
+// Characters counted eight bytes at a time agree with a byte at a time, on
+// every byte value (continuation bytes anywhere, invalid sequences
+// included), at lengths around the word and the 255-word rounds the count
+// sums its tallies over, where one continuation byte per byte lane would
+// overflow a carelessly summed tally.
+TEST(Utf8Text, CharactersAreCountedAsEveryByteThatDoesNotContinueOne) {
+    const auto by_byte = [](std::string_view text) {
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    };
+    std::string every_byte;
+    for (int value = 0; value < 256; ++value) {
+        every_byte.push_back(static_cast<char>(value));
+    }
+    const std::string patterns[] = {"a", "\x80", "\xBF\xC0", "\u00E9\U0001F600\xFF\xE4\xB8",
+                                    every_byte};
+    for (const std::string& pattern : patterns) {
+        for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 2039u, 2040u, 2041u, 4088u, 70001u}) {
+            std::string text;
+            while (text.size() < length) {
+                text += pattern;
+            }
+            text.resize(length);
+            EXPECT_EQ(utf8_characters(text), by_byte(text)) << length;
+            // Not aligned to a word.
+            if (length > 3) {
+                EXPECT_EQ(utf8_characters(std::string_view(text).substr(3)),
+                          by_byte(std::string_view(text).substr(3)))
+                    << length;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,10 @@ struct BoxMemory {
     // from a place a little before it, kept while no edit comes before it.
     CharCount caret_count;
     CharCount anchor_count;
+    // The model versions of the box's last records, oldest first (0: none):
+    // a record tells the edits since the oldest. Four: a frame is laid out
+    // up to three times, and only its last layout's record is kept.
+    std::array<std::uint64_t, 4> recorded_versions{};
 
     int used_frame = -1;
 };

@@ -21,6 +21,7 @@
 #include "widgets/text_box/text_box_mouse.hpp"
 #include "widgets/text_box/text_box_view.hpp"
 #include "widgets/text_box/text_wrap.hpp"
+#include "widgets/utf8_count.hpp"
 
 namespace hashgen {
 
@@ -81,11 +82,7 @@ void claim_keys(ImGuiContext& g, bool multiline) {
 
 // Characters between two offsets (on character boundaries), for the record.
 std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to) {
-    std::size_t count = 0;
-    for (std::size_t at = from; at < to; ++at) {
-        count += (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
+    return utf8_characters(text.substr(from, to - from));
 }
 
 // Characters before `at` (a character boundary), counted on from `count`
@@ -121,6 +118,52 @@ std::size_t chars_before(CharCount& count, const TextModel& model, std::size_t a
         count.at = place;
     }
     return chars;
+}
+
+// The edits since the box's last few records, in characters, as the model
+// told them (it counts while the box is recorded), from the last change it
+// could not tell so (a write from outside, a change made while not
+// counting): a reader that saw the text at that version or later takes the
+// edits it has not seen, each by its version; an earlier one compares
+// texts. A frame can be laid out more than once (again once new glyphs are
+// in) and only its last layout's record is kept: the edits go back past the
+// records of the frame's other layouts.
+void record_edits(BoxMemory& memory, TextBoxOutcome& outcome) {
+    constexpr std::size_t kLastInsertedBytes = std::size_t{64} << 10;
+    const TextModel& model = *memory.model;
+    auto& recorded = memory.recorded_versions;
+    const auto oldest = std::find_if(recorded.begin(), recorded.end(),
+                                     [](std::uint64_t version) { return version != 0; });
+    const std::uint64_t since = oldest == recorded.end() ? 0 : *oldest;
+    std::rotate(recorded.begin(), recorded.begin() + 1, recorded.end());
+    recorded.back() = model.version();
+    const std::deque<TextChange>& changes = model.changes();
+    // Changes older than those kept are not known.
+    std::uint64_t from = changes.empty() ? model.version() : changes.front().version - 1;
+    from = std::max(from, since);
+    const TextChange* last = nullptr;
+    for (const TextChange& change : changes) {
+        if (change.version <= from) {
+            continue;
+        }
+        if (change.whole || change.at_chars < 0) {
+            from = change.version;
+            outcome.edits.clear();
+            last = nullptr;
+            continue;
+        }
+        outcome.edits.push_back({change.version, change.at_chars, change.removed_chars,
+                                 change.inserted_chars, change.removed_text, change.inserted_text});
+        last = &change;
+    }
+    outcome.text_version = model.version();
+    outcome.edits_from = from;
+    outcome.edits_known = from != 0;
+    // The last edit's inserted bytes are still in the text as it put them.
+    if (last != nullptr && last->inserted > TextChange::kTextBytes &&
+        last->inserted <= kLastInsertedBytes) {
+        outcome.edits.back().inserted_text = model.text().substr(last->at, last->inserted);
+    }
 }
 
 // The line under a point and the caret stop nearest it.
@@ -483,6 +526,7 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
     }
     memory.multiline = options.multiline;
     TextModel& model = *memory.model;
+    model.count_characters(options.count_caret);
     const TextMetrics metrics(*g.Font, g.FontSize);
     const float line_height = g.FontSize;
 
@@ -691,8 +735,13 @@ TextBoxOutcome draw_text_box(const TextBoxOptions& options, std::string& field) 
         ImGui::EndGroup();
     }
     outcome.focused = focused;
+    if (options.count_caret) {
+        record_edits(memory, outcome);
+    }
     if (options.count_caret && focused) {
         outcome.caret = static_cast<int>(chars_before(memory.caret_count, model, model.caret()));
+        // The caret's place is where the next edit most likely is.
+        model.characters_at(memory.caret_count.at, static_cast<long>(memory.caret_count.chars));
         const int anchor =
             static_cast<int>(chars_before(memory.anchor_count, model, model.selection().anchor));
         outcome.selection_start = std::min(outcome.caret, anchor);

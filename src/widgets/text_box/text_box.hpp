@@ -12,6 +12,7 @@
 // colours; its own state lives on the toolkit's context (box_memory.hpp).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct TextBoxOptions {
     // When not null: receives the lines drawn, as far as each is drawn
     // (window coordinates).
     std::vector<WidgetLine>* lines = nullptr;
-    // Count the caret and selection of a focused box in characters.
+    // Count the caret and selection of a focused box, and the edits of the
+    // frame, in characters.
     bool count_caret = false;
     // When both are set: lines that need it are shaped and drawn by glyph
     // (right-to-left text, marks, emoji); otherwise every line is drawn one
@@ -50,6 +52,12 @@ struct TextBoxOutcome {
     int caret = -1;
     int selection_start = -1;
     int selection_end = -1;
+    // With count_caret: the text's version and this frame's edits in
+    // characters (WidgetRecord's fields of the same names).
+    std::uint64_t text_version = 0;
+    std::uint64_t edits_from = 0;
+    bool edits_known = false;
+    std::vector<CharEdit> edits;
 };
 
 // Draws the box for `field` (made showable UTF-8 first) and applies what

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "widgets/text_box/utf8_text.hpp"
+#include "widgets/utf8_count.hpp"
 
 namespace hashgen {
 
@@ -55,7 +56,36 @@ void TextModel::replaced_from_outside() {
     lines_.rebuild(text);
     const auto keep = [&](std::size_t at) { return breaks_.cluster_start(text, at); };
     selection_ = {keep(selection_.anchor), keep(selection_.caret)};
+    place_at_ = 0;
+    place_chars_ = 0;
     changed(0, 0, text.size(), true);
+}
+
+void TextModel::count_characters(bool count) {
+    if (count && !counting_) {
+        // Edits made while not counting moved the text under the place.
+        place_at_ = 0;
+        place_chars_ = 0;
+    }
+    counting_ = count;
+}
+
+void TextModel::characters_at(std::size_t at, long characters) {
+    if (counting_ && at <= field_->size()) {
+        place_at_ = at;
+        place_chars_ = characters;
+    }
+}
+
+long TextModel::characters_before(std::size_t at) {
+    const std::string_view text = *field_;
+    if (at >= place_at_) {
+        place_chars_ += static_cast<long>(utf8_characters(text.substr(place_at_, at - place_at_)));
+    } else {
+        place_chars_ -= static_cast<long>(utf8_characters(text.substr(at, place_at_ - at)));
+    }
+    place_at_ = at;
+    return place_chars_;
 }
 
 void TextModel::take_stamp() {
@@ -94,11 +124,34 @@ bool TextModel::stamp_matches() const {
 
 void TextModel::changed(std::size_t at, std::size_t removed, std::size_t inserted, bool whole) {
     ++version_;
-    changes_.push_back({version_, at, removed, inserted, whole});
+    TextChange& change = changes_.emplace_back();
+    change.version = version_;
+    change.at = at;
+    change.removed = removed;
+    change.inserted = inserted;
+    change.whole = whole;
     if (changes_.size() > kKeptChanges) {
         changes_.pop_front();
     }
     take_stamp();
+}
+
+void TextModel::changed(std::size_t at, long at_chars, std::string_view removed,
+                        std::string_view inserted) {
+    changed(at, removed.size(), inserted.size(), false);
+    if (at_chars < 0) {
+        return;
+    }
+    TextChange& change = changes_.back();
+    change.at_chars = at_chars;
+    change.removed_chars = static_cast<long>(utf8_characters(removed));
+    change.inserted_chars = static_cast<long>(utf8_characters(inserted));
+    if (removed.size() <= TextChange::kTextBytes) {
+        change.removed_text = removed;
+    }
+    if (inserted.size() <= TextChange::kTextBytes) {
+        change.inserted_text = inserted;
+    }
 }
 
 std::string_view TextModel::selected_text() const {
@@ -197,6 +250,7 @@ bool TextModel::edit(EditKind kind, std::size_t from, std::size_t to, std::strin
         return false;
     }
     const Selection before = selection_;
+    const long at_chars = counting_ ? characters_before(from) : -1;
     TextEdit record;
     record.at = from;
     record.removed = replace(from, to - from, with);
@@ -213,7 +267,7 @@ bool TextModel::edit(EditKind kind, std::size_t from, std::size_t to, std::strin
         caret = breaks_.next_cluster(*field_, caret);
     }
     selection_.caret = selection_.anchor = caret;
-    changed(from, to - from, with.size(), false);
+    changed(from, at_chars, record.removed, std::string_view(*field_).substr(from, with.size()));
     history_.record(kind, std::move(record), before, selection_);
     return true;
 }
@@ -278,6 +332,7 @@ void TextModel::apply(TextEdit& edit, bool reverse) {
     const std::size_t out_size = reverse ? edit.inserted_size : edit.removed_size;
     const std::size_t put_size = put.size();
     const bool release = put_size >= TextEdit::kHeldAlwaysBytes;
+    const long at_chars = counting_ ? characters_before(edit.at) : -1;
     std::string taken = release ? replace(edit.at, out_size, std::move(put))
                                 : replace(edit.at, out_size, std::string_view(put));
     const std::string_view in_text(field_->data() + edit.at, put_size);
@@ -285,10 +340,10 @@ void TextModel::apply(TextEdit& edit, bool reverse) {
     if (release) {
         std::string().swap(put);
     }
+    changed(edit.at, at_chars, taken, in_text);
     if (out.size() != out_size) {
         out = std::move(taken);
     }
-    changed(edit.at, out_size, put_size, false);
 }
 
 bool TextModel::undo() {

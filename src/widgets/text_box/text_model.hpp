@@ -5,7 +5,8 @@
 // clipboard) stays the one truth; around it the model keeps
 // - a version, bumped by every change, so nothing reads the text again to
 //   learn that it changed, and the last changes, so a layout redoes only
-//   what an edit touched;
+//   what an edit touched (and, while asked, each also in characters, with
+//   its short texts, for a screen reader);
 // - the index of line starts, updated edit by edit;
 // - the caret and the selection's anchor, in bytes, always on cluster
 //   boundaries;
@@ -43,11 +44,22 @@ namespace hashgen {
 // One change of the text: [at, at + removed) of the old text gave way to
 // `inserted` bytes. `whole`: the text was replaced from outside.
 struct TextChange {
+    static constexpr std::size_t kTextBytes = 4096;  // longest side kept as text
+
     std::uint64_t version = 0;  // the version it made
     std::size_t at = 0;
     std::size_t removed = 0;
     std::size_t inserted = 0;
     bool whole = false;
+    // The same in characters, for a screen reader, while the model counts
+    // them (count_characters); -1 when not counted.
+    long at_chars = -1;
+    long removed_chars = -1;
+    long inserted_chars = -1;
+    // The removed and inserted bytes themselves, when counted and at most
+    // kTextBytes long (a long removal is not copied).
+    std::string removed_text;
+    std::string inserted_text;
 };
 
 class TextModel {
@@ -64,6 +76,15 @@ class TextModel {
     // The field was written from outside the box: the text is made showable,
     // the undo history forgotten, the caret kept where it can be.
     void replaced_from_outside();
+
+    // Whether each edit from now on is also told in characters (TextChange):
+    // counted from the place of the edit before, so typing costs a few
+    // bytes' count however long the text.
+    void count_characters(bool count);
+    // A character boundary `at` of the text as it is and the characters
+    // before it, counted elsewhere (the box counts its caret's): the next
+    // edit counts from there when it is nearer.
+    void characters_at(std::size_t at, long characters);
 
     const std::string& text() const { return *field_; }
     std::uint64_t version() const { return version_; }
@@ -118,7 +139,15 @@ class TextModel {
     // The same, taking `with`'s buffer when it becomes the whole text.
     std::string replace(std::size_t at, std::size_t count, std::string&& with);
     bool edit(EditKind kind, std::size_t from, std::size_t to, std::string_view with);
+    // The characters before byte `at` (on a character boundary), counted on
+    // from the last place counted, which then moves to `at`. Called before
+    // an edit at `at`: what precedes it stays, so the place holds after it.
+    long characters_before(std::size_t at);
     void changed(std::size_t at, std::size_t removed, std::size_t inserted, bool whole);
+    // The same for an edit at `at` whose characters were counted before it
+    // (`at_chars`, -1 when not counting).
+    void changed(std::size_t at, long at_chars, std::string_view removed,
+                 std::string_view inserted);
     void apply(TextEdit& edit, bool reverse);
 
     std::string* field_;
@@ -129,6 +158,10 @@ class TextModel {
     EditHistory history_;
     Selection selection_;
     Stamp stamp_;
+    bool counting_ = false;
+    // A character boundary and the characters before it (valid while counting).
+    std::size_t place_at_ = 0;
+    long place_chars_ = 0;
 };
 
 }  // namespace hashgen
