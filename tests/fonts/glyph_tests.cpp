@@ -1,7 +1,7 @@
 // Every character in sight is drawn with a real glyph: the glyphs beyond
 // Latin-1 come into the font atlas when a frame first shows them, from the
-// built-in fonts or the system's; a character no font has is an empty box,
-// and invalid bytes are the replacement character.
+// built-in fonts or the system's (by glyph index where the text is shaped); a character no font has
+// is an empty box, and invalid bytes are the replacement character.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "atlas_quads.hpp"
 #include "fonts/app_fonts.hpp"
+#include "fonts/glyph_loader.hpp"
 #include "support/headless_ui.hpp"
 #include "widgets/shaped_label.hpp"
 
@@ -52,10 +54,18 @@ bool frame_draws(const ImFontGlyph& glyph) {
 }
 
 // Checks that each character of `text` has its own glyph in the body font
-// and that the last frame drew it.
-void expect_drawn_with_own_glyphs(const HeadlessUi& ui, std::string_view text,
-                                  const std::string& where) {
+// and that the last frame drew it. A text that needs shaping (right to left,
+// an emoji) is drawn by glyph index instead: its glyphs come into the atlas
+// by index, and the frame draws them.
+void expect_drawn_with_own_glyphs(HeadlessUi& ui, std::string_view text, const std::string& where,
+                                  int own_rects = 0) {
     const ImFont& font = *ui.fonts().body;
+    if (needs_shaping(text)) {
+        EXPECT_GT(ui.glyph_loader().glyphs_by_index().held(), 0u) << where;
+        EXPECT_GT(test_support::quads_from_rectangles(*font.ContainerAtlas, own_rects), 0)
+            << where << ": drawn by glyph index";
+        return;
+    }
     for (const char32_t c : code_points(text)) {
         if (c <= U' ') {
             continue;  // a space or line feed has nothing to draw
@@ -91,30 +101,34 @@ TEST_P(GlyphsOfScripts, AreDrawnWhereverTheTextIsShown) {
     const ScriptCase& script = GetParam();
     {
         HeadlessUi ui;  // the input box, not focused
+        const int own_rects = ui.fonts().body->ContainerAtlas->CustomRects.Size;
         ui.state.input_text = script.text;
         ui.frames(3);
-        expect_drawn_with_own_glyphs(ui, script.text, "input box");
+        expect_drawn_with_own_glyphs(ui, script.text, "input box", own_rects);
     }
     {
         HeadlessUi ui;  // typed into the input box, focused
+        const int own_rects = ui.fonts().body->ContainerAtlas->CustomRects.Size;
         ASSERT_TRUE(ui.type_into("input", script.text));
         ui.frames(2);
         ASSERT_EQ(ui.state.input_text, script.text);
-        expect_drawn_with_own_glyphs(ui, script.text, "input box being edited");
+        expect_drawn_with_own_glyphs(ui, script.text, "input box being edited", own_rects);
     }
     {
         HeadlessUi ui;  // the one-line box
+        const int own_rects = ui.fonts().body->ContainerAtlas->CustomRects.Size;
         ui.state.expected_hash = script.text;
         ui.frames(3);
-        expect_drawn_with_own_glyphs(ui, script.text, "expected box");
+        expect_drawn_with_own_glyphs(ui, script.text, "expected box", own_rects);
     }
     if (const std::string label = "Selected: " + script.text + ".txt"; !needs_shaping(label)) {
         // A label, as "Selected: {name}" is drawn. One that needs shaping
         // is drawn by glyph index instead (glyphs_by_index_tests.cpp).
         HeadlessUi ui;
+        const int own_rects = ui.fonts().body->ContainerAtlas->CustomRects.Size;
         ui.replace_update([&](Ui& widgets) { widgets.label(label); });
         ui.frames(3);
-        expect_drawn_with_own_glyphs(ui, label, "label");
+        expect_drawn_with_own_glyphs(ui, label, "label", own_rects);
     }
 }
 

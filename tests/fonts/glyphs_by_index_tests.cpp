@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "atlas_quads.hpp"
 #include "fonts/glyph_loader.hpp"
 #include "support/headless_ui.hpp"
 #include "widgets/shaped_label.hpp"
@@ -18,30 +19,7 @@ namespace hashgen {
 namespace {
 
 using test_support::HeadlessUi;
-
-// Quads of the last frame textured from the atlas's rectangles of glyphs
-// taken in by index.
-int quads_from_rectangles(const ImFontAtlas& atlas, int first_rect) {
-    int quads = 0;
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int list = 0; data != nullptr && list < data->CmdListsCount; ++list) {
-        const ImVector<ImDrawVert>& vertices = data->CmdLists[list]->VtxBuffer;
-        for (int v = 0; v + 3 < vertices.Size; v += 4) {
-            const ImVec2 uv = vertices[v].uv;
-            for (int r = first_rect; r < atlas.CustomRects.Size; ++r) {
-                const ImFontAtlasCustomRect& rect = atlas.CustomRects[r];
-                const float x = uv.x / atlas.TexUvScale.x;
-                const float y = uv.y / atlas.TexUvScale.y;
-                if (rect.IsPacked() && x >= rect.X && x <= rect.X + rect.Width && y >= rect.Y &&
-                    y <= rect.Y + rect.Height) {
-                    ++quads;
-                    break;
-                }
-            }
-        }
-    }
-    return quads;
-}
+using test_support::quads_from_rectangles;
 
 TEST(GlyphsByIndex, ShapedLabelIsDrawnWithItsGlyphsInTheFrameThatFirstShowsIt) {
     for (const std::string text : {
