@@ -70,6 +70,12 @@ TEST(TextLayout, FollowsEditsToTheLinesOfAFreshWrap) {
          thai + thai,
          50.0f,
          {{27, 27, "ไทย"}, {27, 36, ""}, {126, 126, "และ"}, {0, 9, ""}, {30, 30, "มา"}}},
+        // Edits just after a break that move it back to another word.
+        {"thai word after a break", "ที่ประที่ที่การประการเทศธรรมไทยเทศหลาย", 55.0f, {{75, 75, "การ"}}},
+        {"thai word cut after a break",
+         "ภาษาหลายวัฒนธรรมเป็นการเทศราชหลากมากมีหลาย",
+         30.0f,
+         {{99, 105, ""}}},
     };
     FixedFont font;
     const TextMetrics metrics = font.metrics();
