@@ -211,18 +211,17 @@ void continue_wrap(const TextMetrics& metrics, std::string_view text, float widt
             }
         }
         // A character without width, placed: the checks above leave its line
-        // no wider than the box, so copies of it that follow add nothing and
-        // cannot break the line either. Each copy joins the one before it
-        // alike when it leaves the same tail.
+        // no wider than the box (or it joined a cluster that starts the
+        // line), so copies of it that follow add nothing and cannot break
+        // the line either, as long as each joins the one before it (or
+        // not) as it did and leaves the same tail.
         std::size_t count = 1;
         if (advance == 0) {
             ClusterTail again = tail;
-            const bool joins_again = continues_cluster(again, code);
-            if (again == tail) {
+            if (continues_cluster(again, code) == joins && again == tail) {
                 count += repeats();
-                if (!joins_again && count > 1) {
+                if (!joins) {
                     cluster_start = at + length * (count - 1);
-                    cluster_width = 0;
                 }
             }
         }
