@@ -39,6 +39,13 @@ bool TextLayout::Snapshot::same_future(const Snapshot& other, TextMetrics::Units
     if (loose || other.loose || line_start != other.line_start || line_width != other.line_width) {
         return false;
     }
+    // Inside a word the next characters may still break the line before
+    // this place (into the cluster or, in Thai, back to a word's start):
+    // lines the old pass laid out there may be gone. Only after blanks or
+    // at a line's start is every later line after it.
+    if (!after_blank && at != line_start) {
+        return false;
+    }
     // After blanks the word is not known yet: the next character starts it
     // (or hangs with them, a mark on a blank).
     return after_blank || (word_start == other.word_start && word_width == other.word_width &&
