@@ -73,7 +73,15 @@ const char* const kPieces[] = {"e\u0301",
                                "\u0915\u093F",
                                "  ",
                                "\t",
-                               "word"};
+                               "word",
+                               "\u093E",
+                               "\u200D",
+                               "\U0001F1EF",
+                               "\U0001F44D\U0001F3FD",
+                               "\u0E1B\u0E23\u0E30\u0E40\u0E17\u0E28",  // Thai words
+                               "\u0E44\u0E17\u0E22",
+                               "\u0E21\u0E35",
+                               "\u0E1B\u0E23\u0E30\u0E0A\u0E32\u0E01\u0E23"};
 
 // A text as its characters (a lead byte and its continuation bytes), the
 // units a screen reader's offsets count.

@@ -43,6 +43,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -520,6 +521,36 @@ MODEL_EDIT_CASE(undo_end, End, Undo);
 
 BENCHMARK_CAPTURE(WrapLayout, one_line, Shape::OneLine)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WrapLayout, many_lines, Shape::ManyLines)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WrapLayout, many_lines_cjk, Shape::ManyLinesCjk)->Unit(benchmark::kMillisecond);
+
+// Thai: words without blanks between them, a blank after a sentence of a
+// few words, paragraphs of some 600 bytes; every line that does not end at
+// a blank breaks between words found by ICU's dictionary. 4 MB.
+void WrapLayoutThai(benchmark::State& state) {
+    const char* const words[] = {"ประเทศ",  "ไทย", "มี",    "ประชากร", "มาก",  "และ",
+                                 "วัฒนธรรม", "ที่",   "หลาก", "หลาย",    "ภาษา", "เป็น"};
+    std::string text;
+    std::uint32_t seed = 12345;
+    std::size_t paragraph = 0;
+    while (text.size() < (std::size_t{4} << 20)) {
+        for (int i = 0; i < 8; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += words[(seed >> 16) % std::size(words)];
+        }
+        paragraph += 1;
+        text += paragraph % 6 == 0 ? '\n' : ' ';
+    }
+    Frames frames;
+    const ImFont& font = *ImGui::GetIO().Fonts->Fonts[0];
+    const TextMetrics metrics(font, font.FontSize);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        lines = wrap_line_starts(metrics, text, 330.0f, ~std::size_t{0}).size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(WrapLayoutThai)->Unit(benchmark::kMillisecond);
 
 void GlyphTakeIn(benchmark::State& state) {
     Frames frames;

@@ -45,6 +45,7 @@ TEST(TextLayout, FollowsEditsToTheLinesOfAFreshWrap) {
         std::vector<Edit> edits;
     };
     const std::string words = "one two three four five six seven eight nine ten\neleven twelve";
+    const std::string thai = "ประเทศไทยมีประชากรมาก";
     const Case cases[] = {
         {"long word shortened",
          std::string(41, 'x'),
@@ -58,6 +59,23 @@ TEST(TextLayout, FollowsEditsToTheLinesOfAFreshWrap) {
          20.0f,
          {{33, 33, "\u0301"}, {0, 31, ""}}},
         {"all replaced", words, 35.0f, {{0, words.size(), "short"}, {5, 5, " text"}}},
+        // A forced break goes back to the start of its cluster, in Thai to
+        // the last word boundary, which may lie behind a snapshot and
+        // depends on a few characters after the break.
+        {"clusters",
+         "ab👨‍👩‍👧🇩🇪🇫🇷 e\u0308\u0308x",
+         20.0f,
+         {{20, 20, "🇯"}, {20, 24, ""}, {6, 9, ""}, {0, 0, "\u0308"}, {38, 38, "\u0308"}}},
+        {"thai words",
+         thai + thai,
+         50.0f,
+         {{27, 27, "ไทย"}, {27, 36, ""}, {126, 126, "และ"}, {0, 9, ""}, {30, 30, "มา"}}},
+        // Edits just after a break that move it back to another word.
+        {"thai word after a break", "ที่ประที่ที่การประการเทศธรรมไทยเทศหลาย", 55.0f, {{75, 75, "การ"}}},
+        {"thai word cut after a break",
+         "ภาษาหลายวัฒนธรรมเป็นการเทศราชหลากมากมีหลาย",
+         30.0f,
+         {{99, 105, ""}}},
     };
     FixedFont font;
     const TextMetrics metrics = font.metrics();

@@ -39,8 +39,18 @@ bool TextLayout::Snapshot::same_future(const Snapshot& other, TextMetrics::Units
     if (loose || other.loose || line_start != other.line_start || line_width != other.line_width) {
         return false;
     }
-    // After blanks the word is not known yet: the next character starts it.
-    return after_blank || (word_start == other.word_start && word_width == other.word_width);
+    // Inside a word the next characters may still break the line before
+    // this place (into the cluster or, in Thai, back to a word's start):
+    // lines the old pass laid out there may be gone. Only after blanks or
+    // at a line's start is every later line after it.
+    if (!after_blank && at != line_start) {
+        return false;
+    }
+    // After blanks the word is not known yet: the next character starts it
+    // (or hangs with them, a mark on a blank).
+    return after_blank || (word_start == other.word_start && word_width == other.word_width &&
+                           cluster_start == other.cluster_start &&
+                           cluster_width == other.cluster_width && tail == other.tail);
 }
 
 TextLayout::Snapshot TextLayout::SnapshotShift::operator()(Snapshot snapshot,
@@ -48,6 +58,7 @@ TextLayout::Snapshot TextLayout::SnapshotShift::operator()(Snapshot snapshot,
     snapshot.at = shifted(snapshot.at, by);
     snapshot.line_start = shifted(snapshot.line_start, by);
     snapshot.word_start = shifted(snapshot.word_start, by);
+    snapshot.cluster_start = shifted(snapshot.cluster_start, by);
     return snapshot;
 }
 
@@ -116,6 +127,9 @@ TextLayout::Snapshot TextLayout::state() const {
     s.line_width = progress_.line_width;
     s.word_width = progress_.word_width;
     s.after_blank = progress_.after_blank;
+    s.cluster_start = progress_.cluster_start;
+    s.cluster_width = progress_.cluster_width;
+    s.tail = progress_.tail;
     return s;
 }
 
@@ -127,6 +141,9 @@ void TextLayout::set_state(const Snapshot& snapshot) {
     progress_.line_width = snapshot.line_width;
     progress_.word_width = snapshot.word_width;
     progress_.after_blank = snapshot.after_blank;
+    progress_.cluster_start = snapshot.cluster_start;
+    progress_.cluster_width = snapshot.cluster_width;
+    progress_.tail = snapshot.tail;
 }
 
 void TextLayout::take_lines() {
@@ -187,8 +204,9 @@ void TextLayout::edit(std::size_t at, std::size_t removed, std::size_t inserted)
     const auto shift = static_cast<std::int64_t>(inserted) - static_cast<std::int64_t>(removed);
     text_size_ = shifted(text_size_, shift);
     old_.keep_after(old_end, shift, limit());
-    if (at < progress_.at || !pass_state_known_) {
-        // The pass went past the edit: what it laid out after the edit
+    if (at < progress_.at + ComplexLineBreaks::kAhead || !pass_state_known_) {
+        // The pass went past the edit (or near it: it looks a little ahead
+        // of where it is): what it laid out after the edit
         // joins the old layout, in front, its state ending that stretch;
         // the pass goes back to its last snapshot before the edit. Lists
         // are cut and joined by blocks, not copied.
@@ -228,10 +246,12 @@ void TextLayout::edit(std::size_t at, std::size_t removed, std::size_t inserted)
         front.passes.append(std::move(old_.passes));
         old_ = std::move(front);
 
-        // The last snapshot before the edit that is not loose (the first,
-        // at 0, never is).
-        std::size_t restart =
-            snapshots_.partition_point([at](const Snapshot& s) { return s.at <= at; }) - 1;
+        // The last snapshot far enough before the edit that is not loose
+        // (the first, at 0, never is): the pass looks a little ahead of
+        // where it is for breaks in Thai and the like.
+        std::size_t restart = snapshots_.partition_point(
+            [at](const Snapshot& s) { return s.at + ComplexLineBreaks::kAhead <= at; });
+        restart = restart > 0 ? restart - 1 : 0;
         while (restart > 0 && snapshots_[restart].loose) {
             --restart;
         }

@@ -122,6 +122,9 @@ class TextLayout {
         TextMetrics::Units line_width = 0;
         TextMetrics::Units word_width = 0;
         bool after_blank = false;
+        std::size_t cluster_start = 0;
+        TextMetrics::Units cluster_width = 0;
+        ClusterTail tail = ClusterTail::control;
         // Kept through an edit earlier on its line because the pass hangs
         // in blanks there (the next character that is not a blank starts a
         // line, whatever came before): its place and that it hangs hold;

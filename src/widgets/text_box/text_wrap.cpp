@@ -50,6 +50,23 @@ std::size_t TextMetrics::next_wide(const char* at, const char* end, Units& advan
     return length;
 }
 
+namespace {
+
+// The width of text[from, to), whole characters.
+TextMetrics::Units measure(const TextMetrics& metrics, std::string_view text, std::size_t from,
+                           std::size_t to) {
+    const char* const end = text.data() + text.size();
+    TextMetrics::Units width = 0;
+    while (from < to) {
+        TextMetrics::Units advance = 0;
+        from += metrics.next(text.data() + from, end, advance);
+        width += advance;
+    }
+    return width;
+}
+
+}  // namespace
+
 void continue_wrap(const TextMetrics& metrics, std::string_view text, float width,
                    WrapProgress& progress, std::size_t bytes, std::size_t max_lines) {
     std::vector<std::size_t>& starts = progress.line_starts;
@@ -63,48 +80,65 @@ void continue_wrap(const TextMetrics& metrics, std::string_view text, float widt
     TextMetrics::Units line_width = progress.line_width;
     TextMetrics::Units word_width = progress.word_width;
     bool after_blank = progress.after_blank;
+    std::size_t cluster_start = progress.cluster_start;
+    TextMetrics::Units cluster_width = progress.cluster_width;
+    ClusterTail tail = progress.tail;
     std::size_t at = progress.at;
+    // A new line from `from` (a character on the current line), which
+    // holds the text up to `at`, `from_width` wide.
+    const auto break_at = [&](std::size_t from, TextMetrics::Units from_width) {
+        line_start = word_start = from;
+        line_width = word_width = from_width;
+        starts.push_back(from);
+    };
     while (at < stop && starts.size() < max_lines) {
         const char c = begin[at];
         if (c == '\n') {
             ++at;
             starts.push_back(at);
-            line_start = word_start = at;
-            line_width = word_width = 0;
+            line_start = word_start = cluster_start = at;
+            line_width = word_width = cluster_width = 0;
             after_blank = false;
+            tail = ClusterTail::control;
             continue;
         }
         const auto byte = static_cast<unsigned char>(c);
-        if (byte > ' ' && byte < 0x7F) {
-            // The common case: a run of printable ASCII within the line.
+        if (byte > ' ' && byte < 0x7F && tail != ClusterTail::prepend) {
+            // The common case: a run of printable ASCII within the line,
+            // each character a cluster of its own.
             if (after_blank) {
                 word_start = at;
                 word_width = 0;
                 after_blank = false;
             }
             TextMetrics::Units run = 0;
+            TextMetrics::Units last = 0;
             std::size_t run_end = at;
             while (run_end < stop) {
                 const auto next = static_cast<unsigned char>(begin[run_end]);
                 if (next <= ' ' || next >= 0x7F) {
                     break;
                 }
-                const TextMetrics::Units advance = metrics.ascii(next);
-                if (line_width + run + advance > limit) {
+                last = metrics.ascii(next);
+                if (line_width + run + last > limit) {
                     break;  // the general path below breaks the line
                 }
-                run += advance;
+                run += last;
                 ++run_end;
             }
             if (run_end > at) {
                 line_width += run;
                 word_width += run;
                 at = run_end;
+                cluster_start = run_end - 1;
+                cluster_width = metrics.ascii(static_cast<unsigned char>(begin[run_end - 1]));
+                tail = ClusterTail::other;
                 continue;
             }
         }
         TextMetrics::Units advance = 0;
         const std::size_t length = metrics.next(begin + at, end, advance);
+        const unsigned int code = byte < 0x80 ? byte : metrics.last_wide();
         // How many copies of this character follow it at once (before
         // `stop`, as one step at a time would go): a long run of one blank
         // or one character without width is passed in one go.
@@ -119,41 +153,81 @@ void continue_wrap(const TextMetrics& metrics, std::string_view text, float widt
             }
             return count;
         };
-        if (c == ' ' || c == '\t' || (length > 1 && metrics.last_wide() == 0x3000)) {
+        if (c == ' ' || c == '\t' || code == 0x3000) {
             // Blanks never break a line: they hang past its end.
             const std::size_t count = 1 + repeats();
             line_width += advance * count;
             after_blank = true;
+            tail = ClusterTail::other;
             at += length * count;
             continue;
         }
+        const bool joins = continues_cluster(tail, code);
         if (after_blank) {
+            if (joins) {
+                // A mark on a blank hangs with it.
+                line_width += advance;
+                at += length;
+                continue;
+            }
             word_start = at;
             word_width = 0;
             after_blank = false;
         }
+        if (!joins) {
+            cluster_start = at;
+            cluster_width = 0;
+        }
         if (line_width + advance > limit && at > line_start) {
             if (word_start > line_start) {
                 // Move the whole word down, unless it alone is too wide.
-                line_start = word_start;
-                line_width = word_width;
-                starts.push_back(line_start);
+                break_at(word_start, word_width);
             }
-            if ((line_width + advance > limit && at > line_start) && starts.size() < max_lines) {
-                line_start = word_start = at;
-                line_width = word_width = 0;
-                starts.push_back(line_start);
+            // Else break before this character's cluster: in Thai and the
+            // like, back at the last place between words on the line.
+            if (line_width + advance > limit && cluster_start > line_start &&
+                starts.size() < max_lines) {
+                unsigned int first = code;
+                if (cluster_start < at) {
+                    ImTextCharFromUtf8(&first, begin + cluster_start, end);
+                }
+                if (ComplexLineBreaks::is_complex(first)) {
+                    if (!progress.complex_breaks) {
+                        progress.complex_breaks = std::make_unique<ComplexLineBreaks>();
+                    }
+                    const std::size_t word =
+                        progress.complex_breaks->last_break(text, line_start, cluster_start);
+                    if (word > line_start && word < cluster_start) {
+                        break_at(word, measure(metrics, text, word, at));
+                    }
+                }
+                if (line_width + advance > limit && cluster_start > line_start &&
+                    starts.size() < max_lines) {
+                    break_at(cluster_start, cluster_width);
+                }
             }
             if (starts.size() >= max_lines) {
                 break;
             }
         }
         // A character without width, placed: the checks above leave its line
-        // no wider than the box, so copies of it that follow add nothing and
-        // cannot break the line either.
-        const std::size_t count = advance == 0 ? 1 + repeats() : 1;
+        // no wider than the box (or it joined a cluster that starts the
+        // line), so copies of it that follow add nothing and cannot break
+        // the line either, as long as each joins the one before it (or
+        // not) as it did and leaves the same tail.
+        std::size_t count = 1;
+        if (advance == 0) {
+            ClusterTail again = tail;
+            if (continues_cluster(again, code) == joins && again == tail) {
+                count += repeats();
+                if (!joins) {
+                    cluster_start = at + length * (count - 1);
+                }
+            }
+        }
         line_width += advance;
         word_width += advance;
+        cluster_width += advance;
         at += length * count;
     }
     progress.at = at;
@@ -161,6 +235,9 @@ void continue_wrap(const TextMetrics& metrics, std::string_view text, float widt
     progress.line_width = line_width;
     progress.word_width = word_width;
     progress.after_blank = after_blank;
+    progress.cluster_start = cluster_start;
+    progress.cluster_width = cluster_width;
+    progress.tail = tail;
 }
 
 std::vector<std::size_t> wrap_line_starts(const TextMetrics& metrics, std::string_view text,

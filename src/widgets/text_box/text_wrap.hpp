@@ -2,14 +2,21 @@
 
 // Soft wrapping of text at a width, as a desktop text area does: lines break
 // after blanks where they can and inside a word only when the word alone is
-// wider than the line. Byte offsets stay on the toolkit's character
+// wider than the line. Such a forced break never cuts a grapheme cluster (a
+// cluster wider than the line stays whole on it), and inside Thai, Lao,
+// Khmer or Myanmar it goes back to the last place between words that ICU's
+// dictionary finds on the line. Byte offsets stay on the toolkit's character
 // boundaries, so they map one to one onto its editor's cursor positions.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "widgets/text_box/cluster_joins.hpp"
+#include "widgets/text_box/complex_line_breaks.hpp"
 
 struct ImFont;
 
@@ -69,6 +76,14 @@ struct WrapProgress {
     TextMetrics::Units line_width = 0;
     TextMetrics::Units word_width = 0;
     bool after_blank = false;
+    // The grapheme cluster the last character placed belongs to: where it
+    // starts, its width so far and what it lets join it. A forced break
+    // goes before the cluster, not into it.
+    std::size_t cluster_start = 0;
+    TextMetrics::Units cluster_width = 0;
+    ClusterTail tail = ClusterTail::control;
+    // Made on the first forced break inside Thai and the like.
+    std::unique_ptr<ComplexLineBreaks> complex_breaks;
 };
 
 // Lays out about `bytes` more of the text (to its end if less is left), and
