@@ -332,9 +332,8 @@ void LongRun(benchmark::State& state, const char* piece) {
     measure_frames(state, text, Box::Ours, false);
 }
 
-// The layout alone: one pass over the text at the output box's width.
-void WrapLayout(benchmark::State& state, Shape shape) {
-    const std::string text = make_text(shape);
+// One pass over the whole text at the output box's width, each iteration.
+void wrap_whole_text(benchmark::State& state, const std::string& text) {
     Frames frames;
     const ImFont& font = *ImGui::GetIO().Fonts->Fonts[0];
     const TextMetrics metrics(font, font.FontSize);
@@ -344,6 +343,11 @@ void WrapLayout(benchmark::State& state, Shape shape) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["lines"] = static_cast<double>(lines);
+}
+
+// The layout alone: one pass over the text at the output box's width.
+void WrapLayout(benchmark::State& state, Shape shape) {
+    wrap_whole_text(state, make_text(shape));
 }
 enum class Where { Start, Middle, End };
 enum class Action { Type, Backspace, Delete, Paste1K, Undo };
@@ -540,15 +544,7 @@ void WrapLayoutThai(benchmark::State& state) {
         paragraph += 1;
         text += paragraph % 6 == 0 ? '\n' : ' ';
     }
-    Frames frames;
-    const ImFont& font = *ImGui::GetIO().Fonts->Fonts[0];
-    const TextMetrics metrics(font, font.FontSize);
-    std::size_t lines = 0;
-    for (auto _ : state) {
-        lines = wrap_line_starts(metrics, text, 330.0f, ~std::size_t{0}).size();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["lines"] = static_cast<double>(lines);
+    wrap_whole_text(state, text);
 }
 BENCHMARK(WrapLayoutThai)->Unit(benchmark::kMillisecond);
 
